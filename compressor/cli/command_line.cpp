@@ -1,0 +1,127 @@
+#include "command_line.h"
+
+#include <algorithm>
+
+namespace kwendar {
+namespace {
+
+char foldFlagLetter(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Sets the flag that the letter names; false when the letter is not in the flag table.
+bool applyFlag(char typed, CommandLine& line) {
+  switch (foldFlagLetter(typed)) {
+    case 'e':
+      line.options.encode = true;
+      return true;
+    case 'd':
+    case 'u':
+      line.options.decode = true;
+      return true;
+    case 's':
+      line.statistics = true;
+      return true;
+    case 'h':
+      line.options.help = true;
+      return true;
+    case 'n':
+      line.noisy = true;
+      return true;
+    case 'f':
+      line.options.filter = true;
+      return true;
+    case 'r':
+      line.options.replace = true;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void applyFlagOrReport(char typed, CommandLine& line) {
+  if (!applyFlag(typed, line)) line.illegalFlags.emplace_back(1, typed);
+}
+
+// Records one more name; false (and the scan's end) when two are recorded already.
+bool recordName(std::string name, CommandLine& line) {
+  if (line.names.size() == 2) {
+    line.outcome = ScanOutcome::TooManyNames;
+    return false;
+  }
+  line.names.push_back(std::move(name));
+  return true;
+}
+
+void scanDosForm(const std::vector<std::string>& arguments, CommandLine& line) {
+  if (arguments.empty() || (arguments.size() == 1 && arguments[0] == "?")) {
+    line.options.help = true;
+    return;
+  }
+  for (const std::string& argument : arguments) {
+    std::string name;
+    for (std::size_t i = 0; i < argument.size(); ++i) {
+      if (argument[i] != '/') {
+        name += argument[i];
+      } else if (i + 1 < argument.size()) {
+        applyFlagOrReport(argument[++i], line);
+      } else {
+        line.illegalFlags.emplace_back("/");  // a slash with no letter behind it
+      }
+    }
+    if (!name.empty() && !recordName(std::move(name), line)) return;
+  }
+}
+
+void scanPosixForm(const std::vector<std::string>& arguments, CommandLine& line) {
+  std::size_t next = 0;
+  for (; next < arguments.size(); ++next) {
+    const std::string& word = arguments[next];
+    if (word.size() < 2 || word[0] != '-') break;  // the first name ("-" alone is a name too)
+    if (word == "--") {
+      ++next;
+      break;
+    }
+    if (word == "--help") {
+      line.options.help = true;
+      line.posixHelp = true;
+    } else if (word == "--version") {
+      line.outcome = ScanOutcome::VersionWanted;
+      return;
+    } else if (word[1] == '-') {
+      line.illegalFlags.push_back(word);
+    } else {
+      std::for_each(word.begin() + 1, word.end(), [&](char c) { applyFlagOrReport(c, line); });
+    }
+  }
+  for (; next < arguments.size(); ++next) {
+    if (!recordName(arguments[next], line)) return;
+  }
+}
+
+}  // namespace
+
+CommandLine scanCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  if (!arguments.empty() && arguments[0].size() > 1 && arguments[0][0] == '-') {
+    line.form = CommandForm::Posix;
+    scanPosixForm(arguments, line);
+  } else {
+    scanDosForm(arguments, line);
+  }
+  return line;
+}
+
+std::string hostPath(CommandForm form, const std::string& name) {
+  std::string path = name;
+  if (form == CommandForm::Dos) std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+std::string directoryPart(CommandForm form, const std::string& name) {
+  const char* separators = form == CommandForm::Dos ? "\\/" : "/";
+  const std::size_t last = name.find_last_of(separators);
+  return last == std::string::npos ? std::string() : name.substr(0, last + 1);
+}
+
+}  // namespace kwendar

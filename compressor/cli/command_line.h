@@ -1,0 +1,55 @@
+// Reading kwendar's command line: the DOS form (flags as "/x" anywhere, inside names too) and
+// the POSIX form (options first as "-x", then file names taken as given).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kwendar {
+
+// More words than this on the command line are refused before anything else happens.
+inline constexpr std::size_t kMaxArguments = 30;
+
+struct Options {
+  bool encode = false;   // /e
+  bool decode = false;   // /d or /u
+  bool help = false;     // /h
+  bool filter = false;   // /f
+  bool replace = false;  // /r
+};
+
+enum class CommandForm {
+  Dos,    // kwendar inFile outFile [flags]; a backslash in a name separates directories
+  Posix,  // kwendar [-flags] [--] [inFile [outFile]]; names are host paths as given
+};
+
+enum class ScanOutcome {
+  Proceed,        // go on with the flags and names below
+  TooManyNames,   // a third name was met; the scan stopped there
+  VersionWanted,  // --version: nothing to do beyond the banner
+};
+
+struct CommandLine {
+  CommandForm form = CommandForm::Dos;
+  ScanOutcome outcome = ScanOutcome::Proceed;
+  Options options;
+  bool statistics = false;         // /s
+  bool noisy = false;              // /n
+  bool posixHelp = false;          // --help: the usage text and the lines on the POSIX form
+  std::vector<std::string> names;  // at most two, as typed
+  // What each "Illegal flag %s \n" message shows, in the order met (a single character for a
+  // flag letter, the whole word for an unknown long option).
+  std::vector<std::string> illegalFlags;
+};
+
+// Scans the arguments (program name excluded). The caller checks kMaxArguments first.
+CommandLine scanCommandLine(const std::vector<std::string>& arguments);
+
+// The host path that a name of the command line stands for.
+std::string hostPath(CommandForm form, const std::string& name);
+
+// The directory part of a name as typed (up to and including its last separator), empty when
+// the name has none; the temporary file is made there.
+std::string directoryPart(CommandForm form, const std::string& name);
+
+}  // namespace kwendar
