@@ -1,0 +1,231 @@
+#include "label_printing.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "data_segment.h"
+#include "interrupts.h"
+#include "screen_keyboard.h"
+
+namespace tarvin {
+namespace {
+
+struct FormatGeometry {
+  int columns;  // C: names across the label
+  int wrap;     // W: the placement steps back by this much past the last slot
+};
+
+// Indexed by LabelFormat; the sample label has no layout of names.
+constexpr FormatGeometry kGeometry[] = {{0, 0}, {6, 59}, {4, 39}, {3, 29}, {2, 19}};
+constexpr int kLabelRows = 10;
+
+const char kFirstLineSpacing[] = "\x1b\x33\x1b";
+const char kRowSpacing[] = "\x1b\x33\x11";
+
+const PrinterStream& printer() {
+  return dataSegment.printer;
+}
+
+bool holdsName(const FileEntry& slot) {
+  return slot.name[0] != '\0';
+}
+
+int twoDigitYear(int yearsSince1900) {
+  return yearsSince1900 % 100;
+}
+
+void formatRow(char* line, size_t size, int16_t format, const FileEntry* slot) {
+  switch (format) {
+    case FormatName:
+      std::snprintf(line, size, " %-8s %-8s %-8s %-8s %-8s %-8s\n", slot[0].name, slot[1].name,
+                    slot[2].name, slot[3].name, slot[4].name, slot[5].name);
+      return;
+    case FormatNameExt:
+      std::snprintf(line, size, " %-12s %-12s %-12s %-12s\n", slot[0].name, slot[1].name,
+                    slot[2].name, slot[3].name);
+      return;
+    case FormatNameExtSize:
+      if (holdsName(slot[2])) {
+        std::snprintf(line, size, " %-12s %3dK %-12s %3dK %-12s %3dK\n", slot[0].name,
+                      slot[0].sizeK, slot[1].name, slot[1].sizeK, slot[2].name, slot[2].sizeK);
+      } else if (holdsName(slot[1])) {
+        std::snprintf(line, size, " %-12s %3dK %-12s %3dK\n", slot[0].name, slot[0].sizeK,
+                      slot[1].name, slot[1].sizeK);
+      } else if (holdsName(slot[0])) {
+        std::snprintf(line, size, " %-12s %3dK\n", slot[0].name, slot[0].sizeK);
+      } else {
+        std::snprintf(line, size, " \n");
+      }
+      return;
+    default: {  // FormatNameExtSizeDate
+      DosDate a = unpackDosDate(slot[0].dosDate);
+      DosDate b = unpackDosDate(slot[1].dosDate);
+      if (holdsName(slot[1])) {
+        std::snprintf(line, size, " %-12s %3dK %02d/%02d/%02d %-12s %3dK %02d/%02d/%02d\n",
+                      slot[0].name, slot[0].sizeK, a.month, a.day, twoDigitYear(a.year),
+                      slot[1].name, slot[1].sizeK, b.month, b.day, twoDigitYear(b.year));
+      } else if (holdsName(slot[0])) {
+        std::snprintf(line, size, " %-12s %3dK %02d/%02d/%02d\n", slot[0].name, slot[0].sizeK,
+                      a.month, a.day, twoDigitYear(a.year));
+      } else {
+        std::snprintf(line, size, " \n");
+      }
+      return;
+    }
+  }
+}
+
+// Fills the grid column by column from the sorted table, each name once.
+void placeNames(uint16_t n, const FormatGeometry& geometry) {
+  FileEntry* rows = dataSegment.diskSurvey.files.rows;
+  FileEntry* slots = dataSegment.labelGrid.slots;
+  std::sort(rows, rows + n, [](const FileEntry& a, const FileEntry& b) {
+    return std::strcmp(a.name, b.name) < 0;  // byte-wise, unsigned
+  });
+  slots[0] = rows[0];
+  int p = geometry.columns;
+  for (int i = 0; i + 1 < n; ++i) {
+    if (std::strcmp(rows[i + 1].name, rows[i].name) == 0) continue;
+    slots[p] = rows[i + 1];
+    p += geometry.columns;
+    if (p > geometry.wrap) p -= geometry.wrap;
+  }
+}
+
+struct Today {
+  int month;
+  int day;
+  int year;  // modulo 100
+};
+
+Today today() {
+  InterruptRegisters in;
+  in.ax = 0x2A00;
+  InterruptRegisters out;
+  callInterrupt(0x21, in, out);
+  return Today{out.dx >> 8, out.dx & 0xFF, out.cx % 100};
+}
+
+}  // namespace
+
+DosDate unpackDosDate(uint16_t dosDate) {
+  return DosDate{static_cast<int16_t>(dosDate & 0x1F), static_cast<int16_t>(dosDate >> 5 & 0x0F),
+                 static_cast<int16_t>((dosDate >> 9) + 80)};
+}
+
+void cutExtensions(uint16_t count) {
+  FileEntry* rows = dataSegment.diskSurvey.files.rows;
+  for (uint16_t i = 0; i < count; ++i) {
+    char* dot = std::strchr(rows[i].name, '.');
+    if (dot != nullptr) *dot = '\0';
+  }
+}
+
+void setUpPrinter() {
+  printText(printer(), "\x1b\x43");
+  printByte(printer(), 0x00);
+  printByte(printer(), 0x01);
+  printText(printer(), "\x1b\x53\x01");
+  printByte(printer(), 0x0F);
+}
+
+void resetPrinter() {
+  printByte(printer(), 0x1B);
+  printByte(printer(), 0x32);
+  printText(printer(), "\x1b\x43\x42");
+  printText(printer(), "\x1b\x54");
+  printByte(printer(), 0x12);
+}
+
+void announceFormatChange(int16_t format, int16_t limit) {
+  setCursor(20, 45);
+  consolePrintf("Selection changed because there");
+  setCursor(21, 45);
+  consolePrintf("are more than %d files", limit);
+
+  auto put = [](int row, int column, uint8_t c) {
+    setCursor(row, column);
+    consolePutRaw(c);
+  };
+  int entryRow = 12 + format;
+  for (int column = 44; column >= 41; --column)
+    put(20, column, 0xC4);
+  put(20, 40, 0xC0);
+  for (int row = 19; row > entryRow; --row)
+    put(row, 40, 0xB3);
+  put(entryRow, 40, 0xBF);
+  for (int column = 39; column >= 32; --column)
+    put(entryRow, column, 0xC4);
+  put(entryRow, 31, 0x11);
+
+  dataSegment.state.redrawMenu = 1;
+  dataSegment.state.labelFormat = format;
+}
+
+void printLabel() {
+  ProgramState& state = dataSegment.state;
+  const DiskSurvey& survey = dataSegment.diskSurvey;
+  uint16_t n = survey.files.count;
+
+  std::memset(&dataSegment.labelGrid, 0, sizeof dataSegment.labelGrid);
+  if (n > 40 && state.labelFormat > FormatName) announceFormatChange(FormatName, 40);
+  if (n > 30 && state.labelFormat > FormatNameExt) announceFormatChange(FormatNameExt, 30);
+  if (n > 20 && state.labelFormat > FormatNameExtSize) announceFormatChange(FormatNameExtSize, 20);
+  if (state.labelFormat < FormatName || state.labelFormat > FormatNameExtSizeDate) return;
+  if (state.labelFormat == FormatName) cutExtensions(n);
+  const FormatGeometry& geometry = kGeometry[state.labelFormat];
+  if (n > 0) placeNames(n, geometry);
+  Today date = today();
+
+  char line[135];
+  setUpPrinter();
+  printText(printer(), kFirstLineSpacing);
+  if (workAbandoned()) return;
+
+  std::snprintf(line, sizeof line, "%-11s ",
+                state.volumeOverride ? state.volumeName : survey.volumeLabel);
+  printText(printer(), line);
+  if (workAbandoned()) return;
+
+  if (state.headingInEffect != 0) {
+    std::snprintf(line, sizeof line, " %-21s  FREE-%ldK", state.headingText,
+                  static_cast<long>(survey.freeK));
+  } else {
+    std::snprintf(line, sizeof line, "Total-%3ldK  Free-%ldK (%ld%%)  ",
+                  static_cast<long>(survey.totalK), static_cast<long>(survey.freeK),
+                  static_cast<long>(survey.freePercent));
+  }
+  printText(printer(), line);
+  if (workAbandoned()) return;
+
+  std::snprintf(line, sizeof line, " %02d/%02d/%02d\n", date.month, date.day, date.year);
+  printText(printer(), line);
+  if (workAbandoned()) return;
+
+  printText(printer(), kRowSpacing);
+  if (workAbandoned()) return;
+
+  for (int r = 0; r < kLabelRows; ++r) {
+    formatRow(line, sizeof line, state.labelFormat,
+              &dataSegment.labelGrid.slots[r * geometry.columns]);
+    printText(printer(), line);
+    if (workAbandoned()) return;
+  }
+  printByte(printer(), 0x0C);
+}
+
+void printSampleLabel() {
+  setUpPrinter();
+  printText(printer(), kFirstLineSpacing);
+  printText(printer(), "XXXXXXXXXXX ");
+  printText(printer(), "Total-XXXK  Free-XXXK (XX%)  ");
+  printText(printer(), " XX/XX/XX\n");
+  printText(printer(), kRowSpacing);
+  for (int r = 0; r < kLabelRows; ++r) {
+    printText(printer(), " XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX\n");
+  }
+  printByte(printer(), 0x0C);
+}
+
+}  // namespace tarvin

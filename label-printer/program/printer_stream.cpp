@@ -1,0 +1,27 @@
+#include "printer_stream.h"
+
+#include "interrupts.h"
+
+namespace tarvin {
+
+PrinterStream openPrinterStream() {
+  return PrinterStream{1};
+}
+
+void printByte(const PrinterStream& stream, uint8_t byte) {
+  if (!stream.isOpen) return;
+  InterruptRegisters in;
+  in.ax = 0x0500;
+  in.dx = byte;
+  InterruptRegisters out;
+  callInterrupt(0x21, in, out);
+}
+
+void printText(const PrinterStream& stream, const char* text) {
+  for (; *text != '\0'; ++text) {
+    if (*text == '\n') printByte(stream, '\r');
+    printByte(stream, static_cast<uint8_t>(*text));
+  }
+}
+
+}  // namespace tarvin

@@ -1,0 +1,24 @@
+// The output stream on the printer device PRN:. Every byte goes to DOS
+// function 05h on its own, unbuffered; printer faults surface as DOS critical
+// errors during that call, so the writes report nothing.
+#pragma once
+
+#include <cstdint>
+
+namespace tarvin {
+
+struct PrinterStream {
+  int16_t isOpen;
+};
+
+// Opens the stream on PRN:. Nothing is checked here: a printer that cannot
+// take output raises its fault at the first byte.
+PrinterStream openPrinterStream();
+
+// Sends the terminated text, a carriage return before each line feed.
+void printText(const PrinterStream& stream, const char* text);
+
+// Sends one byte unchanged.
+void printByte(const PrinterStream& stream, uint8_t byte);
+
+}  // namespace tarvin
