@@ -1,0 +1,162 @@
+#include "block_io.h"
+
+#include <cstdio>
+
+#include "code_groups.h"
+
+namespace kwendar {
+namespace {
+
+// Reads `count` bytes into the ring from `from` on; a short read ends the input.
+// The count read, or -1.
+std::int32_t readIntoRing(BlockIo& io, ByteRing& ring, std::int16_t from, std::int32_t count) {
+  const std::int32_t got = io.dos.read(io.run.inputHandle, ring.storage + from, count);
+  if (got < 0) return -1;
+  io.run.inputCount += got;
+  if (got < count) ring.ended = 1;
+  return got;
+}
+
+}  // namespace
+
+void progressTick(BlockIo& io) {
+  RunState& run = io.run;
+  if (run.noisy == 0) return;
+  io.dos.write(kStandardError, &run.progressDigit, 1);
+  run.progressDigit = run.progressDigit == '9' ? '0' : static_cast<char>(run.progressDigit + 1);
+}
+
+void reportRun(BlockIo& io) {
+  const RunState& run = io.run;
+  if (run.noisy != 0) io.dos.writeError("\n");
+  if (run.statistics == 0) return;
+  // An empty input has no ratio; it is shown as 0.
+  const double ratio =
+      run.inputCount == 0 ? 0.0 : static_cast<double>(run.outputCount) / run.inputCount;
+  char line[96];
+  const int length =
+      std::snprintf(line, sizeof line, "Input = %ld, Output = %ld, Ratio = %f\n",
+                    static_cast<long>(run.inputCount), static_cast<long>(run.outputCount), ratio);
+  io.dos.writeError(std::string_view(line, static_cast<std::size_t>(length)));
+}
+
+std::int16_t fillInputRing(BlockIo& io, ByteRing& ring) {
+  progressTick(io);
+  const std::int16_t stop = ring.head == 0 ? ring.last : static_cast<std::int16_t>(ring.head - 1);
+  if (stop == ring.tail) return 0;
+  const std::int16_t end = stop == 0 ? ring.last : static_cast<std::int16_t>(stop - 1);
+  if (end >= ring.tail) {
+    const std::int32_t got = readIntoRing(io, ring, ring.tail, end - ring.tail + 1);
+    if (got < 0) return -1;
+    ring.tail = static_cast<std::int16_t>((ring.tail + got) % (ring.last + 1));
+    return 0;
+  }
+  const std::int32_t asked = ring.last - ring.tail + 1;
+  const std::int32_t got = readIntoRing(io, ring, ring.tail, asked);
+  if (got < 0) return -1;
+  ring.tail = static_cast<std::int16_t>((ring.tail + got) % (ring.last + 1));
+  if (got < asked) return 0;
+  const std::int32_t wrapped = readIntoRing(io, ring, 0, end + 1);
+  if (wrapped < 0) return -1;
+  ring.tail = static_cast<std::int16_t>(wrapped);
+  return 0;
+}
+
+std::int16_t drainCodeRing(BlockIo& io, CodeRing& ring) {
+  RunState& run = io.run;
+  for (std::int16_t slot = ring.head; slot != ring.tail; slot = nextSlot(ring, slot)) {
+    const std::uint16_t code = ring.storage[slot];
+    if (run.halfPending == 0) {
+      run.heldCode = code;
+      run.halfPending = 1;
+      continue;
+    }
+    if (run.blockFill == static_cast<std::int16_t>(kBlockBufferBytes)) {
+      run.outputCount += static_cast<std::int32_t>(kBlockBufferBytes);
+      const std::int32_t put = io.dos.write(run.outputHandle, run.blockBuffer,
+                                            static_cast<std::int32_t>(kBlockBufferBytes));
+      if (put != static_cast<std::int32_t>(kBlockBufferBytes)) return -1;
+      run.blockFill = kGroupBytes;
+    } else {
+      run.blockFill = static_cast<std::int16_t>(run.blockFill + kGroupBytes);
+    }
+    packGroup(run.blockBuffer + run.blockFill - kGroupBytes, run.heldCode, code);
+    run.halfPending = 0;
+  }
+  ring.head = ring.tail;
+  return 0;
+}
+
+std::int16_t putCode(BlockIo& io, CodeRing& ring, std::uint16_t code) {
+  while (ringFull(ring)) {
+    if (drainCodeRing(io, ring) != 0) return -1;
+  }
+  ring.storage[ring.tail] = code;
+  ring.tail = nextSlot(ring, ring.tail);
+  return 0;
+}
+
+std::int32_t readCode(BlockIo& io) {
+  RunState& run = io.run;
+  if (run.halfPending != 0) {
+    run.halfPending = 0;
+    return run.heldCode;
+  }
+  if (run.inputEnded != 0) return kEndCode;
+  if (run.blockFill >= run.blockCount) {
+    const std::int32_t got =
+        io.dos.read(run.inputHandle, run.blockBuffer, static_cast<std::int32_t>(kBlockBufferBytes));
+    if (got < 0) return -1;
+    run.blockCount = static_cast<std::int16_t>(got);
+    run.inputCount += got;
+    if (got == 0) {
+      run.inputEnded = 1;
+      return kEndCode;
+    }
+    run.blockFill = 0;
+  }
+  // One or two bytes left of a group can only be the cut-off end of the data.
+  if (run.blockCount - run.blockFill < kGroupBytes) {
+    run.inputEnded = 1;
+    return kEndCode;
+  }
+  const std::uint8_t* group = run.blockBuffer + run.blockFill;
+  run.blockFill = static_cast<std::int16_t>(run.blockFill + kGroupBytes);
+  run.heldCode = secondCode(group);
+  run.halfPending = 1;
+  return firstCode(group);
+}
+
+std::int16_t fillCodeRing(BlockIo& io, CodeRing& ring) {
+  progressTick(io);
+  while (!ringFull(ring)) {
+    const std::int32_t code = readCode(io);
+    if (code < 0) return -1;
+    ring.storage[ring.tail] = static_cast<std::uint16_t>(code);
+    ring.tail = nextSlot(ring, ring.tail);
+    if (code == kEndCode) break;
+  }
+  return 0;
+}
+
+std::int16_t drainOutputRing(BlockIo& io, ByteRing& ring) {
+  if (ringEmpty(ring)) return 0;
+  RunState& run = io.run;
+  const std::int16_t end = ring.tail == 0 ? ring.last : static_cast<std::int16_t>(ring.tail - 1);
+  const auto writeSlots = [&](std::int16_t from, std::int16_t to) {
+    const std::int32_t count = to - from + 1;
+    if (io.dos.write(run.outputHandle, ring.storage + from, count) != count) return false;
+    run.outputCount += count;
+    return true;
+  };
+  if (ring.head <= end) {
+    if (!writeSlots(ring.head, end)) return -1;
+  } else {
+    if (!writeSlots(ring.head, ring.last)) return -1;
+    if (!writeSlots(0, end)) return -1;
+  }
+  ring.head = ring.tail;
+  return 0;
+}
+
+}  // namespace kwendar

@@ -1,0 +1,106 @@
+#include "encode_stream.h"
+
+#include <cstring>
+
+#include "run_state.h"
+
+namespace kwendar {
+namespace {
+
+// Takes a recycled entry out of its bucket's chain.
+void unlinkEntry(HashIndex& index, std::uint16_t bucket, std::uint16_t entry) {
+  if (index[bucket].bucketHead == entry) {
+    index[bucket].bucketHead = index[entry].chainNext;
+    return;
+  }
+  std::uint16_t before = index[bucket].bucketHead;
+  while (index[before].chainNext != entry)
+    before = index[before].chainNext;
+  index[before].chainNext = index[entry].chainNext;
+}
+
+// prefix and suffix as one word, in the layout of a PhraseRecord.
+std::uint32_t recordKey(const PhraseRecord& record) {
+  std::uint32_t key;
+  std::memcpy(&key, &record, sizeof key);
+  return key;
+}
+
+std::uint32_t pairKey(std::uint16_t prefix, std::uint16_t suffix) {
+  return recordKey(PhraseRecord{prefix, suffix});
+}
+
+}  // namespace
+
+std::int16_t encodeStream(ByteRingCallback fill, CodeRingCallback drain, PhraseTable& phrases,
+                          LeafList& leaves, HashIndex& index, ByteRing& input, CodeRing& codes) {
+  resetDictionary(leaves);
+  std::int16_t nextFree = kFirstEntryCode;
+  for (HashRecord& record : index)
+    record.bucketHead = 0;
+
+  while (ringEmpty(input) && input.ended == 0) {
+    if (fill(input) != 0) return StatusReadFirstFailed;
+  }
+  std::uint16_t cur = kEndCode;
+  if (!ringEmpty(input)) {
+    cur = static_cast<std::uint16_t>(input.storage[input.head] + 1);
+    input.head = nextSlot(input, input.head);
+  }
+
+  // The ring's position is kept in locals over the byte loop and stored back around refills.
+  const std::uint8_t* const bytes = input.storage;
+  const std::int16_t last = input.last;
+  std::int16_t head = input.head;
+  while (cur != kEndCode) {
+    const Allocation allocation = allocateCode(leaves, phrases, nextFree);
+    const std::uint16_t entry = allocation.code;
+    if (allocation.recycled && phrases[entry].suffix != 0) {
+      unlinkEntry(index, bucketOf(phrases[entry].prefix, phrases[entry].suffix), entry);
+    }
+
+    std::uint16_t match = cur;
+    std::uint16_t suffix;
+    std::uint16_t bucket;
+    for (;;) {
+      if (head == input.tail) {
+        input.head = head;
+        while (ringEmpty(input) && input.ended == 0) {
+          if (fill(input) != 0) return StatusReadFailed;
+        }
+        head = input.head;
+      }
+      if (head == input.tail) {
+        suffix = kEndCode;
+      } else {
+        suffix = static_cast<std::uint16_t>(bytes[head] + 1);
+        head = head == last ? 0 : static_cast<std::int16_t>(head + 1);
+      }
+      bucket = bucketOf(match, suffix);
+      const std::uint32_t wanted = pairKey(match, suffix);
+      std::uint16_t candidate = index[bucket].bucketHead;
+      while (candidate != 0 && recordKey(phrases[candidate]) != wanted) {
+        candidate = index[candidate].chainNext;
+      }
+      if (candidate == 0) break;
+      match = candidate;
+    }
+
+    addDependent(leaves, match);
+    addLeaf(leaves, entry);
+    phrases[entry] = PhraseRecord{match, suffix};
+    index[entry].chainNext = index[bucket].bucketHead;
+    index[bucket].bucketHead = entry;
+
+    while (ringFull(codes)) {
+      if (drain(codes) != 0) return StatusCodeWriteFailed;
+    }
+    codes.storage[codes.tail] = match;
+    codes.tail = nextSlot(codes, codes.tail);
+    cur = suffix;
+  }
+  input.head = head;
+  return 0;
+}
+
+}  // namespace kwendar

@@ -1,0 +1,87 @@
+// An in-memory provider of the DOS handle services, for tests. Files are byte vectors with
+// a time stamp; handles 0, 1 and 2 start open on an empty input, an empty output and the
+// error text, none of them regular files. Faults are injected per handle by call number.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dos_handles.h"
+
+namespace kwendar {
+
+class FakeDosHandles final : public DosHandles {
+ public:
+  struct File {
+    std::vector<std::uint8_t> bytes;
+    DosTimeDate stamp;
+    bool regular = true;          // devices and pipes are not
+    bool refuseTimeDate = false;  // getTimeDate and setTimeDate give -1
+  };
+
+  FakeDosHandles();
+
+  // Opens a new handle on `file`, positioned at its start.
+  DosHandle open(std::shared_ptr<File> file);
+  // The file behind an open handle, or nullptr.
+  std::shared_ptr<File> file(DosHandle handle) const;
+  bool isOpen(DosHandle handle) const { return handles_.count(handle) != 0; }
+  // Everything written to standard error so far.
+  std::string errorText() const;
+
+  // The call-th read (or write) made on `handle`, counted from 1, gives -1.
+  void failRead(DosHandle handle, int call) { faults_[handle].readError = call; }
+  void failWrite(DosHandle handle, int call) { faults_[handle].writeError = call; }
+  // The call-th write made on `handle` puts only `bytes` bytes out and reports that count.
+  void shortWrite(DosHandle handle, int call, std::int32_t bytes) {
+    faults_[handle].shortWrite = call;
+    faults_[handle].shortWriteBytes = bytes;
+  }
+  // Every read on `handle` gives at most `bytes` bytes.
+  void limitReads(DosHandle handle, std::int32_t bytes) { faults_[handle].readLimit = bytes; }
+  // The call-th request for memory, counted from 1, gives nullptr.
+  void failMemory(int call) { memoryFault_ = call; }
+  // Memory blocks obtained and not yet given back.
+  int blocksInUse() const { return static_cast<int>(blocks_.size()); }
+  // The number of the calls made so far.
+  int readCalls(DosHandle handle) const;
+  int writeCalls(DosHandle handle) const;
+
+  std::int32_t read(DosHandle handle, void* buffer, std::int32_t count) override;
+  std::int32_t write(DosHandle handle, const void* buffer, std::int32_t count) override;
+  int close(DosHandle handle) override;
+  DosHandle duplicate(DosHandle handle) override;
+  int getTimeDate(DosHandle handle, DosTimeDate& stamp) override;
+  int setTimeDate(DosHandle handle, DosTimeDate stamp) override;
+  void* obtainMemory(std::size_t bytes) override;
+  void releaseMemory(void* block) override;
+
+ private:
+  struct OpenFile {
+    std::shared_ptr<File> file;
+    std::size_t position = 0;
+  };
+  struct Faults {
+    int readError = 0;
+    int writeError = 0;
+    int shortWrite = 0;
+    std::int32_t shortWriteBytes = 0;
+    std::int32_t readLimit = -1;
+    int reads = 0;
+    int writes = 0;
+  };
+
+  DosHandle lowestFreeHandle() const;
+
+  // Duplicates share one OpenFile, and with it the position.
+  std::map<DosHandle, std::shared_ptr<OpenFile>> handles_;
+  std::map<DosHandle, Faults> faults_;
+  std::map<void*, std::unique_ptr<std::uint8_t[]>> blocks_;
+  int memoryFault_ = 0;
+  int memoryCalls_ = 0;
+};
+
+}  // namespace kwendar
