@@ -1,0 +1,224 @@
+#include "main_operation.h"
+
+#include <array>
+#include <string_view>
+
+#include "command_line.h"
+#include "run_state.h"
+
+namespace kwendar {
+namespace {
+
+constexpr std::string_view kBanner = "kwendar 1.0, 12-bit dictionary compressor\n";
+
+constexpr std::array<std::string_view, 9> kUsage = {
+    "The correct form is kwendar inFile outFile [flags]\n",
+    "The possible flags are:\n",
+    "/e: encode, /d or /u: decode, /s: statistics, /h: help,\n",
+    "/n: noisy, /f: filter, /r: replace\n",
+    "The noisy option will output digits on stderr to indicate file activity\n",
+    "The filter option allows file names to be omitted.  If no files\n",
+    "are specified, input is taken from standard input, and output goes\n",
+    "to standard output.  If one file name is specified, output goes to\n",
+    "to standard output.\n",
+};
+
+constexpr std::string_view kPosixUsage =
+    "\n"
+    "POSIX form: kwendar [-edushnfr]... [--] [inFile [outFile]]\n"
+    "Options come first, each a \"-\" and one or more flag letters (-e, -ds, -rf);\n"
+    "\"--\" ends them.  The file names are then taken exactly as given, so they\n"
+    "may be absolute paths.  --help: this text, --version: the version.\n";
+
+constexpr std::string_view kTemporaryName = "KWENDAR.TMP";
+constexpr std::string_view kTemporaryPrefix = "KWENDAR";
+
+void showHelp(DosHandles& dos, bool withPosixForm) {
+  for (std::string_view line : kUsage)
+    dos.writeError(line);
+  if (withPosixForm) dos.writeError(kPosixUsage);
+}
+
+// The three work buffers of a run, given back when it ends.
+class WorkBuffers {
+ public:
+  WorkBuffers(DosHandles& dos, RunState& run) : dos_(dos), run_(run) {}
+  ~WorkBuffers() {
+    for (void* block :
+         {static_cast<void*>(run_.byteRingStorage), static_cast<void*>(run_.codeRingStorage),
+          static_cast<void*>(run_.blockBuffer)}) {
+      if (block != nullptr) dos_.releaseMemory(block);
+    }
+    run_.blockBuffer = nullptr;
+    run_.codeRingStorage = nullptr;
+    run_.byteRingStorage = nullptr;
+  }
+  WorkBuffers(const WorkBuffers&) = delete;
+  WorkBuffers& operator=(const WorkBuffers&) = delete;
+
+  // Obtains them in order; false as soon as one cannot be had.
+  bool obtain() {
+    run_.blockBuffer = static_cast<std::uint8_t*>(dos_.obtainMemory(kBlockBufferBytes));
+    if (run_.blockBuffer == nullptr) return false;
+    run_.codeRingStorage = static_cast<std::uint16_t*>(dos_.obtainMemory(kCodeRingStorageBytes));
+    if (run_.codeRingStorage == nullptr) return false;
+    run_.byteRingStorage = static_cast<std::uint8_t*>(dos_.obtainMemory(kByteRingStorageBytes));
+    return run_.byteRingStorage != nullptr;
+  }
+
+ private:
+  DosHandles& dos_;
+  RunState& run_;
+};
+
+class MainOperation {
+ public:
+  MainOperation(DosHandles& dos, DosFiles& files, const CommandLine& line)
+      : dos_(dos), files_(files), line_(line) {}
+
+  int run() {
+    if (!line_.options.filter && line_.names.size() < 2) {
+      dos_.writeError("Must have two file names\n");
+      return kStatusUsage;
+    }
+    run_.statistics = line_.statistics;
+    run_.noisy = line_.noisy;
+    if (!line_.names.empty()) {
+      run_.inputHandle = files_.openForRead(host(inName()));
+      if (run_.inputHandle < 0) {
+        dos_.writeError("Cannot open " + inName() + " for binary read\n");
+        return kStatusFailed;
+      }
+    }
+    if (line_.names.size() == 2) {
+      if (const int refused = createOutput(); refused != 0) return refused;
+    }
+    const int status = runCoder();
+    if (createdOutput_) files_.keepCreatedFile();
+    return status;
+  }
+
+ private:
+  const std::string& inName() const { return line_.names[0]; }
+  const std::string& outName() const { return line_.names[1]; }
+  std::string host(const std::string& name) const { return hostPath(line_.form, name); }
+
+  // Creates the output, or the temporary file when an existing one is to be replaced; gives
+  // 0 or the exit status of the refusal.
+  int createOutput() {
+    workName_ = outName();
+    const std::string outPath = host(outName());
+    // A name ending in a colon is a device name: written to directly, as is a device or pipe.
+    const bool deviceName = !outName().empty() && outName().back() == ':';
+    const NameKind kind = deviceName ? NameKind::Stream : files_.probe(outPath);
+    switch (kind) {
+      case NameKind::Stream:
+        run_.outputHandle = files_.createOrTruncate(outPath);
+        break;
+      case NameKind::Missing:
+        run_.outputHandle = files_.createNew(outPath);
+        createdOutput_ = run_.outputHandle >= 0;
+        break;
+      case NameKind::File: {
+        if (!line_.options.replace) {
+          dos_.writeError("Output file exists, specify /r (for replace)\n");
+          return kStatusFailed;
+        }
+        const std::string directory = directoryPart(line_.form, outName());
+        std::string created;
+        run_.outputHandle = files_.createTemporary(host(directory), std::string(kTemporaryName),
+                                                   std::string(kTemporaryPrefix), created);
+        workName_ = directory + created;
+        usesTemporary_ = createdOutput_ = run_.outputHandle >= 0;
+        break;
+      }
+    }
+    if (run_.outputHandle < 0) {
+      dos_.writeError("Cannot create " + outName() + " for binary write\n");
+      return kStatusUsage;
+    }
+    return 0;
+  }
+
+  // Reads the first bytes to choose the direction when no flag chose it; false when the read
+  // fails.
+  bool chooseDirection(Options& options) {
+    run_.preReadCount = 0;
+    if (options.encode || options.decode) return true;
+    const std::int32_t got = dos_.read(run_.inputHandle, run_.preReadBytes, kPreReadBytes);
+    if (got < 0) return false;
+    run_.preReadCount = static_cast<std::int16_t>(got);
+    if (got == static_cast<std::int32_t>(kPreReadBytes) && run_.preReadBytes[0] == 6 &&
+        run_.preReadBytes[1] == 255) {
+      options.decode = true;
+      dos_.writeError("Decompressing . . .\n");
+    } else {
+      options.encode = true;
+      dos_.writeError("Compressing . . . .\n");
+    }
+    return true;
+  }
+
+  int runCoder() {
+    Options options = line_.options;
+    if (!chooseDirection(options)) {
+      dos_.writeError("Error reading input\n");
+      return kStatusFailed;
+    }
+    if (options.encode && options.decode) {
+      dos_.writeError("Both encode and decode specified.\n");
+      return kStatusFailed;
+    }
+    WorkBuffers buffers(dos_, run_);
+    if (!buffers.obtain()) {
+      dos_.writeError("Insufficient storage available\n");
+      return kStatusFailed;
+    }
+    const std::int16_t status =
+        options.encode ? compressFile(run_, dos_) : decompressFile(run_, dos_);
+    if (status != 0) return kStatusFailed;
+    if (usesTemporary_ && !files_.replaceWith(host(workName_), host(outName()))) {
+      dos_.writeError("Final rename of " + outName() + " failed.  Output is in " + workName_ +
+                      "\n");
+      return kStatusFailed;
+    }
+    return 0;
+  }
+
+  DosHandles& dos_;
+  DosFiles& files_;
+  const CommandLine& line_;
+  RunState run_;
+  std::string workName_;        // the name the output is written under
+  bool usesTemporary_ = false;  // workName_ is a temporary file, to be put in outName's place
+  bool createdOutput_ = false;  // this run made the file under workName_
+};
+
+}  // namespace
+
+int runKwendar(const std::vector<std::string>& arguments, DosHandles& dos, DosFiles& files) {
+  if (arguments.size() > kMaxArguments) {
+    dos.writeError("\nTOO MANY ARGS");
+    return kStatusTooManyArguments;
+  }
+  dos.writeError(kBanner);
+  const CommandLine line = scanCommandLine(arguments);
+  for (const std::string& flag : line.illegalFlags)
+    dos.writeError("Illegal flag " + flag + " \n");
+  switch (line.outcome) {
+    case ScanOutcome::TooManyNames:
+      dos.writeError("Must have two file names\n");
+      return kStatusUsage;
+    case ScanOutcome::VersionWanted:
+      return 0;
+    case ScanOutcome::Proceed:
+      break;
+  }
+  if (line.options.help) {
+    showHelp(dos, line.posixHelp);
+    return 0;
+  }
+  return MainOperation(dos, files, line).run();
+}
+
+}  // namespace kwendar
