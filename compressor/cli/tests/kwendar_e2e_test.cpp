@@ -1,0 +1,388 @@
+// The built kwendar on real files in a fresh directory: messages, statuses, files left behind.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+
+namespace kwendar {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Launch;
+using testing::Program;
+using testing::ProgramRun;
+using Words = std::vector<std::string>;
+
+const std::string kBanner = "kwendar 1.0, 12-bit dictionary compressor\n";
+const std::string kUsage =
+    "The correct form is kwendar inFile outFile [flags]\n"
+    "The possible flags are:\n"
+    "/e: encode, /d or /u: decode, /s: statistics, /h: help,\n"
+    "/n: noisy, /f: filter, /r: replace\n"
+    "The noisy option will output digits on stderr to indicate file activity\n"
+    "The filter option allows file names to be omitted.  If no files\n"
+    "are specified, input is taken from standard input, and output goes\n"
+    "to standard output.  If one file name is specified, output goes to\n"
+    "to standard output.\n";
+const std::string kText = "It was the best of times, it was the worst of times; it was the best.\n";
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<missing>";
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void writeFile(const fs::path& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+// Text of a few hundred kilobytes that compresses, but not to nothing.
+std::string longText() {
+  std::string text;
+  unsigned seed = 12345;
+  while (text.size() < 400000) {
+    seed = seed * 1103515245 + 12345;
+    text += "line " + std::to_string(seed % 5000) + " of the sample, word " +
+            std::to_string((seed >> 8) % 97) + "\n";
+  }
+  return text;
+}
+
+time_t utc(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  return timegm(&t);
+}
+
+void setModified(const fs::path& path, time_t when) {
+  const timespec times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+time_t modified(const fs::path& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 ? status.st_mtime : -1;
+}
+
+class KwendarTest : public ::testing::Test {
+ protected:
+  KwendarTest() {
+    std::string pattern = (fs::temp_directory_path() / "kwendar-e2e-XXXXXX").string();
+    directory_ = mkdtemp(pattern.data());
+    writeFile(at("in"), kText);
+    writeFile(at("old"), "keep me");
+    fs::create_directory(at("sub"));
+  }
+  ~KwendarTest() override { fs::remove_all(directory_); }
+
+  fs::path at(const std::string& name) const { return directory_ / name; }
+
+  Launch launch(Words arguments) const {
+    Launch l;
+    l.program = KWENDAR_BINARY;
+    l.arguments = std::move(arguments);
+    l.directory = directory_.string();
+    return l;
+  }
+  ProgramRun run(Words arguments, std::string input = "") const {
+    Launch l = launch(std::move(arguments));
+    l.input = std::move(input);
+    return testing::runProgram(l);
+  }
+
+  // Every file of the directory tree with its content.
+  std::map<std::string, std::string> snapshot() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(directory_)) {
+      const std::string name = fs::relative(entry.path(), directory_).string();
+      files[name] = entry.is_regular_file() ? readFile(entry.path()) : "<not a file>";
+    }
+    return files;
+  }
+
+  std::vector<std::string> temporaryFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(directory_)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("KWENDAR", 0) == 0) names.push_back(name);
+    }
+    return names;
+  }
+
+  fs::path directory_;
+};
+
+struct MessageCase {
+  Words arguments;
+  std::string errors;  // after the banner
+  int status;
+};
+
+class MessageTest : public KwendarTest, public ::testing::WithParamInterface<MessageCase> {};
+
+TEST_P(MessageTest, WritesExactlyThisAndChangesNothing) {
+  const auto before = snapshot();
+  const ProgramRun result = run(GetParam().arguments);
+  EXPECT_EQ(result.status, GetParam().status);
+  EXPECT_EQ(result.errors, kBanner + GetParam().errors);
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, MessageTest,
+    ::testing::Values(
+        MessageCase{{}, kUsage, 0}, MessageCase{{"?"}, kUsage, 0},
+        MessageCase{{"in", "out", "/H"}, kUsage, 0}, MessageCase{{"-h", "in", "out"}, kUsage, 0},
+        MessageCase{{"in", "out", "c", "/h"}, "Must have two file names\n", 2},
+        MessageCase{{"in", "/x"}, "Illegal flag x \nMust have two file names\n", 2},
+        MessageCase{{"-e", "in"}, "Must have two file names\n", 2},
+        MessageCase{{"missing", "out"}, "Cannot open missing for binary read\n", 1},
+        MessageCase{{"sub", "out"}, "Cannot open sub for binary read\n", 1},
+        MessageCase{{"in", "old"}, "Output file exists, specify /r (for replace)\n", 1},
+        MessageCase{{"in", "sub"}, "Output file exists, specify /r (for replace)\n", 1},
+        MessageCase{{"in", "nodir\\out"}, "Cannot create nodir\\out for binary write\n", 2},
+        MessageCase{{"--version"}, "", 0}));
+
+TEST_F(KwendarTest, TooManyArgumentsComeBeforeTheBanner) {
+  const ProgramRun result = run(Words(31, "/e"));
+  EXPECT_EQ(result.status, 130);
+  EXPECT_EQ(result.errors, "\nTOO MANY ARGS");
+}
+
+TEST_F(KwendarTest, BothDirectionsLeaveTheCreatedOutputEmpty) {
+  const ProgramRun result = run({"in", "out", "/e", "/D"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors, kBanner + "Both encode and decode specified.\n");
+  EXPECT_EQ(readFile(at("out")), "");
+}
+
+TEST_F(KwendarTest, AnUnreadableStandardInputIsAnError) {
+  Launch l = launch({"/f"});
+  l.inputPath = at("sub").string();  // a directory opens, but gives no bytes
+  const ProgramRun result = testing::runProgram(l);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors, kBanner + "Error reading input\n");
+}
+
+TEST_F(KwendarTest, CompressesAndRestoresWithStatisticsAndTheTimeStamp) {
+  writeFile(at("text"), "abababab");
+  const time_t march1986 = utc(1986, 3, 14, 10, 30, 20);
+  setModified(at("text"), march1986);
+
+  ProgramRun result = run({"text", "packed/S"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.errors,
+            kBanner + "Compressing . . . .\nInput = 8, Output = 15, Ratio = 1.875000\n");
+  EXPECT_EQ(readFile(at("packed")),
+            std::string("\x06\xFF\xCA\x53\x6E\x0C\x06\x20\x63\x10\x11\x03\x06\x30\x00", 15));
+  EXPECT_EQ(modified(at("packed")), march1986);
+
+  result = run({"packed", "restored"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.errors, kBanner + "Decompressing . . .\n");
+  EXPECT_EQ(readFile(at("restored")), "abababab");
+  EXPECT_EQ(modified(at("restored")), march1986);
+}
+
+TEST_F(KwendarTest, BothFormsNameFilesInOtherDirectories) {
+  writeFile(at("sub/deep"), kText);
+  EXPECT_EQ(run({"sub\\deep", "sub\\packed", "/e"}).status, 0);
+  EXPECT_EQ(run({"-d", "--", at("sub/packed").string(), at("back").string()}).status, 0);
+  EXPECT_EQ(readFile(at("back")), kText);
+  writeFile(at("odd\\name"), kText);  // in the POSIX form a backslash is just a character
+  EXPECT_EQ(run({"-e", "odd\\name", "odd.z"}).status, 0);
+  EXPECT_EQ(run({"-f", "odd.z"}).output, kText);
+}
+
+TEST_F(KwendarTest, ReplacesThroughAFreshTemporaryFileKeepingPermissions) {
+  writeFile(at("victim"), "not yours");
+  fs::create_symlink("victim", at("KWENDAR.TMP"));  // a trap: must be neither used nor followed
+  chmod(at("old").c_str(), 0640);
+  const ProgramRun result = run({"in", "old", "/r", "/e"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.errors, kBanner);
+  EXPECT_EQ(readFile(at("victim")), "not yours");
+  EXPECT_TRUE(fs::is_symlink(at("KWENDAR.TMP")));
+  EXPECT_EQ(temporaryFiles(), Words{"KWENDAR.TMP"});
+  EXPECT_EQ(fs::status(at("old")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(run({"-f", "old"}).output, kText);
+}
+
+TEST_F(KwendarTest, CompressesAndRestoresAFileInPlace) {
+  writeFile(at("X"), longText());
+  ProgramRun result = run({"X", "X", "/r", "/e"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(readFile(at("X")).substr(0, 2), "\x06\xFF");
+  EXPECT_LT(fs::file_size(at("X")), longText().size());
+  result = run({"X", "X", "/r"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.errors, kBanner + "Decompressing . . .\n");
+  EXPECT_EQ(readFile(at("X")), longText());
+  EXPECT_TRUE(temporaryFiles().empty());
+}
+
+TEST_F(KwendarTest, AFailedRenameSaysWhereTheOutputIs) {
+  const ProgramRun result = run({"in", "sub", "/r"});  // a directory cannot be replaced by a file
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(
+      result.errors,
+      kBanner + "Compressing . . . .\nFinal rename of sub failed.  Output is in KWENDAR.TMP\n");
+  EXPECT_TRUE(fs::is_directory(at("sub")));
+  EXPECT_EQ(run({"-f", "KWENDAR.TMP"}).output, kText);
+}
+
+TEST_F(KwendarTest, WritesToDevicesAndPipesDirectly) {
+  ProgramRun result = run({"-e", "in", "/dev/null"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.errors, kBanner);
+  EXPECT_EQ(run({"in", "\\dev\\null", "/e"}).status, 0);
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  // /dev/stdout is the pipe to the test here.
+  result = run({"-e", "in", "/dev/stdout"});
+  EXPECT_EQ(result.status, 0);
+  writeFile(at("packed"), result.output);
+  EXPECT_EQ(run({"-f", "packed"}).output, kText);
+
+  writeFile(at("PRN:"), "anything");  // a name ending in a colon is opened as a device
+  EXPECT_EQ(run({"in", "PRN:", "/e"}).status, 0);
+  EXPECT_EQ(readFile(at("PRN:")), readFile(at("packed")));
+  EXPECT_TRUE(temporaryFiles().empty());
+}
+
+TEST_F(KwendarTest, FiltersThroughPipes) {
+  const std::string text = longText();
+  ProgramRun packed = run({"/f"}, text);
+  EXPECT_EQ(packed.status, 0);
+  EXPECT_EQ(packed.errors, kBanner + "Compressing . . . .\n");
+  ProgramRun restored = run({"-f"}, packed.output);
+  EXPECT_EQ(restored.status, 0);
+  EXPECT_EQ(restored.errors, kBanner + "Decompressing . . .\n");
+  EXPECT_EQ(restored.output, text);
+  writeFile(at("packed"), packed.output);
+  EXPECT_EQ(run({"packed", "/f/d"}).output, text);
+}
+
+TEST_F(KwendarTest, AFullDeviceLeavesEverythingAsItWas) {
+  const auto before = snapshot();
+  const ProgramRun result = run({"-e", "in", "/dev/full"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors, kBanner + "I/O error 251 occured during processing\n");
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(KwendarTest, AWriteBeyondTheSpaceLeftNeverReplacesTheOriginal) {
+  writeFile(at("big"), longText());
+  Launch l = launch({"big", "old", "/r", "/e"});
+  l.fileSizeLimit = 16384;
+  const ProgramRun result = testing::runProgram(l);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.errors.find("I/O error"), std::string::npos) << result.errors;
+  EXPECT_EQ(readFile(at("old")), "keep me");
+  EXPECT_EQ(readFile(at("big")), longText());
+}
+
+// Opens the writing end of a named pipe that the program reads, once it has opened it.
+int openPipeForWriting(const fs::path& path) {
+  int fd = -1;
+  testing::waitFor([&] {
+    fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    return fd >= 0;
+  });
+  if (fd >= 0) fcntl(fd, F_SETFL, 0);
+  return fd;
+}
+
+struct InterruptCase {
+  int signal;
+  bool outputExists;
+};
+
+class InterruptTest : public KwendarTest, public ::testing::WithParamInterface<InterruptCase> {};
+
+TEST_P(InterruptTest, RemovesOnlyWhatTheRunCreated) {
+  ASSERT_EQ(mkfifo(at("feed").c_str(), 0600), 0);
+  if (GetParam().outputExists) writeFile(at("out"), "keep me");
+  Program program(launch({"feed", "out", "/r", "/e"}));
+  const int feed = openPipeForWriting(at("feed"));
+  ASSERT_GE(feed, 0);
+  const fs::path made = at(GetParam().outputExists ? "KWENDAR.TMP" : "out");
+  ASSERT_TRUE(testing::waitFor([&] { return fs::exists(made); }));
+  ASSERT_EQ(write(feed, kText.data(), kText.size()), static_cast<ssize_t>(kText.size()));
+  program.signal(GetParam().signal);
+  const ProgramRun result = program.finish();
+  close(feed);
+  EXPECT_EQ(result.status, 255);
+  EXPECT_TRUE(temporaryFiles().empty());
+  EXPECT_EQ(readFile(at("out")), GetParam().outputExists ? "keep me" : "<missing>");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
+                         ::testing::Values(InterruptCase{SIGINT, true},
+                                           InterruptCase{SIGTERM, true},
+                                           InterruptCase{SIGINT, false}));
+
+TEST_F(KwendarTest, AnInterruptNeverRemovesAPipeItWritesTo) {
+  ASSERT_EQ(mkfifo(at("feed").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(at("drain").c_str(), 0600), 0);
+  Program program(launch({"feed", "drain", "/e"}));
+  const int feed = openPipeForWriting(at("feed"));
+  ASSERT_GE(feed, 0);
+  int drain = -1;
+  ASSERT_TRUE(testing::waitFor([&] {
+    drain = open(at("drain").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    return drain >= 0;
+  }));
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.finish().status, 255);
+  close(feed);
+  close(drain);
+  EXPECT_TRUE(fs::is_fifo(at("drain")));
+}
+
+TEST_F(KwendarTest, TwoRunsInOneDirectoryDoNotCollide) {
+  ASSERT_EQ(mkfifo(at("feed1").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(at("feed2").c_str(), 0600), 0);
+  writeFile(at("out1"), "first");
+  writeFile(at("out2"), "second");
+  Program first(launch({"feed1", "out1", "/r", "/e"}));
+  Program second(launch({"feed2", "out2", "/r", "/e"}));
+  const int feed1 = openPipeForWriting(at("feed1"));
+  const int feed2 = openPipeForWriting(at("feed2"));
+  ASSERT_GE(feed1, 0);
+  ASSERT_GE(feed2, 0);
+  ASSERT_TRUE(testing::waitFor([&] { return temporaryFiles().size() == 2; }));
+  ASSERT_EQ(write(feed1, "one one one", 11), 11);
+  ASSERT_EQ(write(feed2, "two two two", 11), 11);
+  close(feed1);
+  close(feed2);
+  EXPECT_EQ(first.finish().status, 0);
+  EXPECT_EQ(second.finish().status, 0);
+  EXPECT_EQ(run({"-f", "out1"}).output, "one one one");
+  EXPECT_EQ(run({"-f", "out2"}).output, "two two two");
+  EXPECT_TRUE(temporaryFiles().empty());
+}
+
+}  // namespace
+}  // namespace kwendar
