@@ -1,0 +1,72 @@
+// The devices the emulated PC drives: keyboard, display, printer, clock and
+// the way out of the program. The machine's DOS and BIOS logic runs over these
+// interfaces, so the same logic serves the real program (host/) and the tests
+// (testing/), where faults are injected through the fake devices.
+#pragma once
+
+#include <cstdint>
+
+namespace tarvin {
+
+class TextScreen;
+
+// One key as the BIOS keyboard service returns it: the character in AL, the
+// scan code in AH. Extended keys have character 0.
+struct KeyStroke {
+  uint8_t character = 0;
+  uint8_t scan = 0;
+  friend bool operator==(const KeyStroke&, const KeyStroke&) = default;
+};
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // Waits for the next key.
+  virtual KeyStroke waitKey() = 0;
+  // The next key if one is waiting, without waiting for it; false otherwise.
+  virtual bool pollKey(KeyStroke& key) = 0;
+};
+
+class Display {
+ public:
+  virtual ~Display() = default;
+  // Brings what the user sees up to date with `screen`. The machine calls it
+  // before it waits for a key.
+  virtual void show(const TextScreen& screen) = 0;
+};
+
+// Results of handing one byte to the printer, as DOS critical-error codes.
+enum class PrinterStatus : uint8_t {
+  Ok = 0xFF,
+  NotReady = 2,    // cannot be opened, absent or busy
+  OutOfPaper = 9,  // no space left on the target
+  WriteFault = 10  // any other write failure
+};
+
+class Printer {
+ public:
+  virtual ~Printer() = default;
+  // Hands over one byte, unbuffered.
+  virtual PrinterStatus write(uint8_t byte) = 0;
+};
+
+struct CalendarDate {
+  int year = 1980;
+  int month = 1;
+  int day = 1;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual CalendarDate today() = 0;
+};
+
+// How the program leaves the machine (function 4Ch, or DOS ending it).
+class ProgramExit {
+ public:
+  virtual ~ProgramExit() = default;
+  [[noreturn]] virtual void exit(uint8_t status) = 0;
+};
+
+}  // namespace tarvin

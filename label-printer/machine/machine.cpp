@@ -1,0 +1,253 @@
+#include "machine.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "dos_registers.h"
+
+namespace tarvin {
+namespace {
+
+constexpr uint16_t kErrorInvalidFunction = 1;
+constexpr uint16_t kErrorInvalidHandle = 6;
+constexpr uint16_t kErrorInvalidData = 13;
+constexpr size_t kConsoleLineLength = 127;  // DOS's line buffer: 128 bytes with the CR
+constexpr int kTabWidth = 8;
+
+// Flags DOS passes in AH to a critical-error handler: bit 0 a write, bits 3
+// to 5 fail, retry and ignore allowed, bit 7 a character device.
+constexpr uint8_t kWriteOperation = 0x01;
+constexpr uint8_t kAnswersAllowed = 0x38;
+constexpr uint8_t kCharacterDevice = 0x80;
+
+void fail(InterruptRegisters& registers, uint16_t error) {
+  registers.ax = error;
+  registers.carry = 1;
+}
+
+}  // namespace
+
+Machine::Machine(MachineDevices devices)
+    : keyboard_(devices.keyboard),
+      display_(devices.display),
+      printer_(devices.printer),
+      clock_(devices.clock),
+      exit_(devices.exit),
+      transferArea_{RealMemory::kPspSegment, 0x80} {}
+
+ProgramSegments Machine::load(std::span<const CodeEntry> codeEntries,
+                              std::span<uint8_t> dataSegment) {
+  transferArea_ = FarPointer{RealMemory::kPspSegment, 0x80};
+  return memory_.load(codeEntries, dataSegment);
+}
+
+uint8_t* Machine::resolve(uint16_t segment, uint16_t offset, uint16_t length) {
+  return memory_.resolve(segment, offset, length);
+}
+
+void Machine::interrupt(uint8_t number, InterruptRegisters& registers) {
+  registers.carry = 0;
+  switch (number) {
+    case 0x10:
+      video(registers);
+      return;
+    case 0x16:
+      keyboardService(registers);
+      return;
+    case 0x21:
+      dos(registers);
+      return;
+    default:
+      return;  // nothing else is wired in this machine
+  }
+}
+
+void Machine::video(InterruptRegisters& r) {
+  switch (high(r.ax)) {
+    case 0x01:
+      screen_.setCursorShape(r.cx);
+      return;
+    case 0x02:
+      screen_.setCursor(high(r.dx), low(r.dx));
+      return;
+    case 0x03:
+      r.dx = makeWord(static_cast<uint8_t>(screen_.cursorRow()),
+                      static_cast<uint8_t>(screen_.cursorColumn()));
+      r.cx = screen_.cursorShape();
+      return;
+    case 0x06:
+      screen_.scrollUp(high(r.cx), low(r.cx), high(r.dx), low(r.dx), low(r.ax), high(r.bx));
+      return;
+    case 0x09:
+      screen_.writeAtCursor(low(r.ax), low(r.bx), r.cx);
+      return;
+    default:
+      return;
+  }
+}
+
+KeyStroke Machine::readKey() {
+  display_.show(screen_);
+  return keyboard_.waitKey();
+}
+
+void Machine::keyboardService(InterruptRegisters& r) {
+  if (high(r.ax) != 0x00 && high(r.ax) != 0x10) return;
+  const KeyStroke key = readKey();
+  r.ax = makeWord(key.scan, key.character);
+}
+
+void Machine::dos(InterruptRegisters& r) {
+  switch (high(r.ax)) {
+    case 0x02:
+      consoleOutput(low(r.dx));
+      setLow(r.ax, low(r.dx));
+      return;
+    case 0x05:
+      printerOutput(low(r.dx));
+      return;
+    case 0x06:
+      directConsole(r);
+      return;
+    case 0x0A:
+      bufferedInput(r);
+      return;
+    case 0x0E:
+      selectDisk(r);
+      return;
+    case 0x11:
+      searchVolumeLabel(r);
+      return;
+    case 0x19:
+      setLow(r.ax, static_cast<uint8_t>(currentDrive_));
+      return;
+    case 0x25:
+      memory_.setVector(low(r.ax), FarPointer{r.ds, r.dx});
+      return;
+    case 0x2A:
+      getDate(r);
+      return;
+    case 0x2F:
+      r.es = transferArea_.segment;
+      r.bx = transferArea_.offset;
+      return;
+    case 0x36:
+      freeSpace(r);
+      return;
+    case 0x3F:
+      readFile(r);
+      return;
+    case 0x4C:
+      exit_.exit(low(r.ax));
+      return;  // not reached: the exit device ends the program
+    case 0x4E:
+      findFirst(r);
+      return;
+    case 0x4F:
+      findNext(r);
+      return;
+    default:
+      fail(r, kErrorInvalidFunction);
+      return;
+  }
+}
+
+void Machine::consoleOutput(uint8_t character) {
+  if (character != '\t') {
+    screen_.teletype(character);
+    return;
+  }
+  do {
+    screen_.teletype(' ');
+  } while (screen_.cursorColumn() % kTabWidth != 0);
+}
+
+void Machine::directConsole(InterruptRegisters& r) {
+  if (low(r.dx) != 0xFF) {
+    screen_.teletype(low(r.dx));
+    setLow(r.ax, low(r.dx));
+    return;
+  }
+  display_.show(screen_);
+  KeyStroke key;
+  setLow(r.ax, keyboard_.pollKey(key) ? key.character : 0);
+}
+
+Machine::Answer Machine::criticalError(uint8_t flags, uint8_t drive, uint8_t code) {
+  const CodeEntry handler = memory_.entryAt(memory_.vector(0x24));
+  if (handler == nullptr) return Answer::Fail;
+  InterruptRegisters registers;
+  registers.ax = makeWord(flags | kAnswersAllowed, drive);
+  registers.di = code;
+  handler(registers);
+  switch (low(registers.ax)) {
+    case 0:
+      return Answer::Ignore;
+    case 1:
+      return Answer::Retry;
+    default:
+      return Answer::Fail;
+  }
+}
+
+void Machine::printerOutput(uint8_t byte) {
+  for (;;) {
+    const PrinterStatus status = printer_.write(byte);
+    if (status == PrinterStatus::Ok) return;
+    const Answer answer =
+        criticalError(kCharacterDevice | kWriteOperation, 0, static_cast<uint8_t>(status));
+    if (answer != Answer::Retry) return;  // ignored or failed: the byte is dropped
+  }
+}
+
+void Machine::ctrlBreak() {
+  const CodeEntry handler = memory_.entryAt(memory_.vector(0x23));
+  if (handler == nullptr) exit_.exit(kBreakExitStatus);
+  InterruptRegisters registers;
+  handler(registers);
+}
+
+void Machine::bufferedInput(InterruptRegisters& r) {
+  const uint8_t* header = memory_.resolve(r.ds, r.dx, 1);
+  if (header == nullptr || header[0] == 0) return;
+  const uint8_t capacity = header[0];
+  uint8_t* buffer = memory_.resolve(r.ds, r.dx, static_cast<uint16_t>(capacity + 2));
+  if (buffer == nullptr) return;
+  const std::vector<uint8_t> line = editLine(*this, capacity - 1u);
+  buffer[1] = static_cast<uint8_t>(line.size());
+  std::copy(line.begin(), line.end(), buffer + 2);
+  buffer[2 + line.size()] = '\r';
+}
+
+void Machine::readFile(InterruptRegisters& r) {
+  if (r.bx != 0) return fail(r, kErrorInvalidHandle);
+  uint8_t* buffer = memory_.resolve(r.ds, r.dx, r.cx);
+  if (buffer == nullptr) return fail(r, kErrorInvalidData);
+  if (r.cx == 0) {
+    r.ax = 0;
+    return;
+  }
+  if (heldInput_.empty()) {
+    const std::vector<uint8_t> line = editLine(*this, kConsoleLineLength);
+    screen_.teletype('\n');
+    heldInput_.assign(line.begin(), line.end());
+    heldInput_.push_back('\r');
+    heldInput_.push_back('\n');
+  }
+  const size_t count = std::min<size_t>(r.cx, heldInput_.size());
+  std::copy_n(heldInput_.begin(), count, buffer);
+  heldInput_.erase(heldInput_.begin(), heldInput_.begin() + static_cast<ptrdiff_t>(count));
+  r.ax = static_cast<uint16_t>(count);
+}
+
+void Machine::getDate(InterruptRegisters& r) {
+  const CalendarDate date = clock_.today();
+  using namespace std::chrono;
+  const year_month_day day{year{date.year}, month{static_cast<unsigned>(date.month)},
+                           std::chrono::day{static_cast<unsigned>(date.day)}};
+  r.cx = static_cast<uint16_t>(date.year);
+  r.dx = makeWord(static_cast<uint8_t>(date.month), static_cast<uint8_t>(date.day));
+  setLow(r.ax, static_cast<uint8_t>(weekday{sys_days{day}}.c_encoding()));
+}
+
+}  // namespace tarvin
