@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 namespace tarvin {
 
@@ -202,14 +203,17 @@ FatFileSystem::Listing FatFileSystem::readListing(const ImageFile& image, Direct
     return listing;
   }
   std::vector<uint8_t> bytes(geometry_.bytesPerCluster());
-  // A chain longer than the volume's cluster count has to loop.
-  for (uint32_t clustersRead = 1;; ++clustersRead) {
+  // A cluster met twice means the chain loops; the set grows with the
+  // clusters actually read, at most the volume's cluster count.
+  std::unordered_set<uint32_t> visited;
+  for (;;) {
+    visited.insert(cluster);
     listing.end =
         image.read(geometry_.dataOffset + (cluster - 2) * geometry_.bytesPerCluster(), bytes);
     if (listing.end != DiskFault::None || appendEntries(bytes)) return listing;
     const uint32_t next = fatEntry(cluster);
     if (isEndOfChain(next)) return listing;
-    if (!isDataCluster(next) || clustersRead >= geometry_.clusterCount) {
+    if (!isDataCluster(next) || visited.contains(next)) {
       listing.end = DiskFault::GeneralFailure;
       return listing;
     }
@@ -220,8 +224,9 @@ FatFileSystem::Listing FatFileSystem::readListing(const ImageFile& image, Direct
 const FatFileSystem::Listing& FatFileSystem::listing(const ImageFile& image, DirectoryId id) {
   if (auto known = listings_.find(id); known != listings_.end()) return known->second;
   Listing fresh = readListing(image, id);
-  // A fault is not kept: a retry after the user's answer must read again.
-  if (fresh.end != DiskFault::None) {
+  // A damaged directory stays damaged while the image is unchanged, but a
+  // read error is not kept: a retry after the user's answer must read again.
+  if (fresh.end != DiskFault::None && fresh.end != DiskFault::GeneralFailure) {
     unfinished_ = std::move(fresh);
     return unfinished_;
   }

@@ -1,7 +1,7 @@
 // A FAT12, FAT16 or FAT32 file system read straight from its image, the way
 // DOS's own file system layer reads a diskette: boot sector parameters, the
-// first active FAT, directories by their cluster chains. Every walk is
-// bounded by the cluster count, so no damaged image can make it loop.
+// active FAT, directories by their cluster chains. A chain that meets a
+// cluster twice is damaged, so no image can make a walk loop.
 #pragma once
 
 #include <array>
@@ -75,7 +75,7 @@ class FatFileSystem {
 
   FatGeometry geometry_;
   std::vector<uint8_t> fat_;
-  std::unordered_map<DirectoryId, Listing> listings_;  // only those read without a fault
+  std::unordered_map<DirectoryId, Listing> listings_;  // none that ended in a read error
   Listing unfinished_;
 };
 

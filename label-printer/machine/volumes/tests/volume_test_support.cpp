@@ -64,6 +64,14 @@ void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
             static_cast<std::streamsize>(bytes.size()));
 }
 
+void patchFile(const std::string& path, size_t offset, const std::vector<uint8_t>& bytes) {
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(static_cast<std::streamoff>(offset));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  if (!file) ADD_FAILURE() << "cannot patch " << path;
+}
+
 std::array<char, 11> dosName(const std::string& padded) {
   std::array<char, 11> name;
   name.fill(' ');

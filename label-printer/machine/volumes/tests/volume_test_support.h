@@ -34,6 +34,8 @@ std::string runCommand(const std::string& command);
 
 std::vector<uint8_t> readFile(const std::string& path);
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+// Overwrites bytes of an existing file in place.
+void patchFile(const std::string& path, size_t offset, const std::vector<uint8_t>& bytes);
 
 std::array<char, 11> dosName(const std::string& padded);  // "README  TXT"
 std::string nameText(const std::array<char, 11>& name);
