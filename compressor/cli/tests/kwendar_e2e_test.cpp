@@ -319,6 +319,11 @@ struct InterruptCase {
   bool outputExists;
 };
 
+void PrintTo(const InterruptCase& c, std::ostream* out) {
+  *out << (c.signal == SIGINT ? "SIGINT" : "SIGTERM")
+       << (c.outputExists ? " replacing an output" : " into a new output");
+}
+
 class InterruptTest : public KwendarTest, public ::testing::WithParamInterface<InterruptCase> {};
 
 TEST_P(InterruptTest, RemovesOnlyWhatTheRunCreated) {
