@@ -1,0 +1,140 @@
+#include "runner.h"
+
+#include <charconv>
+
+#include "command_line.h"
+#include "environment.h"
+
+namespace tovrik {
+
+namespace {
+
+constexpr std::string_view kInterpreterVariable = "COMSPEC";
+// The load-and-execute call takes a program path of at most 63 characters.
+constexpr std::size_t kProgramPathLength = 63;
+// "/C " and a command of at most 80 characters fit in a command tail of 126.
+constexpr std::size_t kCommandTailLength = 126;
+
+using Message = BoundedText<160>;
+
+std::string_view ListName(const RunnerState& state) {
+  return state.Template.ListFileName.Empty() ? "standard input"
+                                             : state.Template.ListFileName.View();
+}
+
+std::string_view OutputName(const RunnerState& state) {
+  return state.Template.OutputFileName.Empty() ? "standard output"
+                                               : state.Template.OutputFileName.View();
+}
+
+void Report(Dos& dos, std::string_view text, std::string_view name) {
+  Message message;
+  message.Append(text);
+  message.Append(name);
+  dos.ReportError(message.View());
+}
+
+void WarnCommandCut(Dos& dos, std::uint64_t lineNumber) {
+  char digits[24];
+  const auto converted = std::to_chars(digits, digits + sizeof digits, lineNumber);
+  Message message;
+  message.Append("Warning: the command of list line ");
+  message.Append(std::string_view(digits, static_cast<std::size_t>(converted.ptr - digits)));
+  message.Append(" was cut to 80 characters");
+  dos.ReportError(message.View());
+}
+
+}  // namespace
+
+bool StartUp(Dos& dos, RunnerState& state) {
+  LookUpEnvironment(dos.EnvironmentBlock(), kInterpreterVariable, state.InterpreterPath);
+  state.Template.ListFileName.Clear();
+  state.Template.OutputFileName.Clear();
+  state.TemplateText.Clear();
+  JoinParameters(dos.CommandTail(), state.TemplateText);
+  NormaliseTemplate(state.TemplateText.View(), state.Template);
+
+  const DosError listOpened = state.ListFile.Open(dos, state.Template.ListFileName.View());
+  if (state.OutputFile.Open(dos, state.Template.OutputFileName.View()) != DosError::None) {
+    Report(dos, "Cannot open output file ", OutputName(state));
+    state.Status = kExitFailure;
+    return false;
+  }
+  if (listOpened != DosError::None) {
+    state.OutputFile.WriteLine("Error opening input file!");
+    state.Status = kExitFailure;
+    return false;
+  }
+  return true;
+}
+
+void WriteBanner(RunnerState& state) {
+  state.OutputFile.WriteLine("");
+  state.OutputFile.WriteLine("Tovrik, a command for each line of a list");
+  state.OutputFile.WriteLine("Version 1.1");
+}
+
+void ProcessList(Dos& dos, RunnerState& state) {
+  while (!dos.BreakRequested()) {
+    const int next = state.ListFile.Peek();
+    if (next == kEndOfText || next == kCtrlZ) return;
+    ReadListLine(state.ListFile, state.Line);
+    if (state.ListFile.Error() != DosError::None) return;
+    ++state.LineNumber;
+
+    ExpandTemplate(state.Template.CommandTemplate.View(), state.Line, state.Command);
+    // The cut command is still run or written, but it may name the wrong file: say so.
+    if (state.Command.Truncated()) WarnCommandCut(dos, state.LineNumber);
+    if (state.Template.WriteMode) {
+      state.OutputFile.WriteLine(state.Command.View());
+      if (state.OutputFile.Error() != DosError::None) return;
+    } else {
+      RunCommand(dos, state, state.Command.View());
+    }
+  }
+}
+
+void RunCommand(Dos& dos, RunnerState& state, std::string_view command) {
+  BoundedText<kCommandTailLength> tail;
+  tail.Append("/C ");
+  tail.Append(command);
+  BoundedText<kProgramPathLength> program;
+  program.Append(state.InterpreterPath.View());
+  const DosError result =
+      dos.Execute(program.View(), tail.View(), state.ListFile.IsStandardInput());
+  // A failed command makes no difference to the run, an interpreter that cannot be started does.
+  if (result != DosError::None && !state.InterpreterFailed) {
+    state.InterpreterFailed = true;
+    Report(dos, "Cannot run command interpreter ", program.View());
+  }
+}
+
+int EndRun(Dos& dos, RunnerState& state) {
+  const DosError written = state.OutputFile.Close();
+  state.ListFile.Close();
+  const bool broken = dos.BreakRequested();
+  if (!broken && state.ListFile.Error() != DosError::None) {
+    Report(dos, "Read error on ", ListName(state));
+    state.Status = kExitFailure;
+  }
+  if (!broken && written != DosError::None) {
+    Report(dos, "Write error on ", OutputName(state));
+    state.Status = kExitFailure;
+  }
+  if (state.InterpreterFailed && state.Status == kExitSuccess) state.Status = kExitFailure;
+  if (broken) state.Status = kExitBreak;
+  return state.Status;
+}
+
+int RunTovrik(Dos& dos, RunnerState& state) {
+  if (StartUp(dos, state)) {
+    if (HasParameters(dos.CommandTail())) {
+      ProcessList(dos, state);
+    } else {
+      WriteBanner(state);
+    }
+  }
+  return EndRun(dos, state);
+}
+
+}  // namespace tovrik

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "bounded_text.h"
+#include "dos.h"
+#include "list_line.h"
+#include "template_language.h"
+#include "text_file.h"
+
+namespace tovrik {
+
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitBreak = 255;
+
+// The whole state of a run, in fixed storage.
+struct RunnerState {
+  Text80 InterpreterPath;
+  Text80 TemplateText;
+  TemplateState Template;
+  ListLineState Line;
+  TextInput ListFile;
+  TextOutput OutputFile;
+  Text80 Command;
+  std::uint64_t LineNumber = 0;
+  bool InterpreterFailed = false;
+  int Status = kExitSuccess;
+};
+
+// Finds the interpreter, builds the template and opens the list and the output. False when the
+// run ends here: the output cannot be opened, or the list cannot (the message is then written).
+bool StartUp(Dos& dos, RunnerState& state);
+
+// The banner of a run without parameters: an empty line, the program's name, its version.
+void WriteBanner(RunnerState& state);
+
+// One command for each line of the list, run or written, until the list ends, a read or write
+// fails, or Ctrl-Break is pressed.
+void ProcessList(Dos& dos, RunnerState& state);
+
+// Runs `command` through the interpreter and waits until it ends.
+void RunCommand(Dos& dos, RunnerState& state, std::string_view command);
+
+// The end steps of every run: the output written out and closed, the list closed, failures
+// reported. Gives the exit status.
+int EndRun(Dos& dos, RunnerState& state);
+
+// The whole program: start-up, banner or list loop, end steps. Gives the exit status.
+int RunTovrik(Dos& dos, RunnerState& state);
+
+}  // namespace tovrik

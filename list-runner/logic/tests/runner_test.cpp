@@ -1,0 +1,240 @@
+#include "runner.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "memory_dos.h"
+
+namespace tovrik {
+namespace {
+
+constexpr char kShell[] = "C:\\COMMAND.COM";
+
+class TovrikRunner : public testing::Test {
+ protected:
+  TovrikRunner() {
+    dos.SetEnvironment({"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS"});
+    dos.programs = {kShell};
+  }
+
+  int Run(const std::string& parameters) {
+    dos.commandTail = parameters;
+    return RunTovrik(dos, *state);
+  }
+
+  std::vector<std::string> Tails() const {
+    std::vector<std::string> tails;
+    for (const auto& execution : dos.executions)
+      tails.push_back(execution.commandTail);
+    return tails;
+  }
+
+  MemoryDos dos;
+  std::unique_ptr<RunnerState> state = std::make_unique<RunnerState>();
+};
+
+TEST_F(TovrikRunner, RunsOneCommandPerLineThroughTheInterpreter) {
+  dos.files["files.lst"].bytes = "report.txt\r\n\r\n\"My File.txt\" x\r\n";
+  EXPECT_EQ(Run("@Ifiles.lst copy @1 b:"), kExitSuccess);
+  EXPECT_EQ(Tails(), (std::vector<std::string>{
+                         "/C copy report.txt b:", "/C copy  b:", "/C copy My File.txt b:"}));
+  for (const auto& execution : dos.executions) {
+    EXPECT_EQ(execution.program, kShell);
+    EXPECT_FALSE(execution.detachedStandardInput);
+  }
+  EXPECT_EQ(dos.standardOutput.bytes, "");
+  EXPECT_TRUE(dos.errorLines.empty());
+  EXPECT_EQ(dos.OpenHandles(), 0u);
+}
+
+TEST_F(TovrikRunner, AListFromStandardInputIsKeptFromTheCommands) {
+  dos.standardInput.bytes = "a\r\nb";
+  EXPECT_EQ(Run("del @1"), kExitSuccess);
+  ASSERT_EQ(dos.executions.size(), 2u);
+  EXPECT_TRUE(dos.executions[0].detachedStandardInput);
+  EXPECT_EQ(dos.executions[1].commandTail, "/C del b");
+}
+
+TEST_F(TovrikRunner, AnEmptyTemplateRunsTheInterpreterWithASwitchAlone) {
+  dos.files["l"].bytes = "x\r\n";
+  EXPECT_EQ(Run("@Il @Oo"), kExitSuccess);
+  EXPECT_EQ(Tails(), std::vector<std::string>{"/C "});
+  // The output is opened also when commands run: a missing file is created and stays empty.
+  ASSERT_TRUE(dos.files.contains("o"));
+  EXPECT_EQ(dos.files["o"].bytes, "");
+}
+
+TEST_F(TovrikRunner, TheInterpreterPathIsCutTo63Characters) {
+  const std::string longPath = "C:\\" + std::string(70, 'D');
+  dos.SetEnvironment({"COMSPEC=" + longPath});
+  dos.programs = {longPath.substr(0, 63)};
+  dos.standardInput.bytes = "x";
+  EXPECT_EQ(Run("@1"), kExitSuccess);
+  ASSERT_EQ(dos.executions.size(), 1u);
+  EXPECT_EQ(dos.executions[0].program, longPath.substr(0, 63));
+}
+
+TEST_F(TovrikRunner, WriteModeWritesCommandsAsLines) {
+  dos.standardInput.bytes = "a.bak\r\nb.bak\r\n\r\n";
+  EXPECT_EQ(Run("@T del @1"), kExitSuccess);
+  EXPECT_EQ(dos.standardOutput.bytes, " del a.bak\r\n del b.bak\r\n del \r\n");
+  EXPECT_TRUE(dos.executions.empty());
+}
+
+TEST_F(TovrikRunner, WriteModeNeedsNoInterpreter) {
+  dos.SetEnvironment({"PATH=C:\\DOS"});
+  dos.standardInput.bytes = "a\r\n";
+  EXPECT_EQ(Run("@T x @1"), kExitSuccess);
+  EXPECT_EQ(dos.standardOutput.bytes, " x a\r\n");
+  EXPECT_TRUE(dos.errorLines.empty());
+}
+
+TEST_F(TovrikRunner, AppendsToAnOutputFileCuttingItsCtrlZ) {
+  dos.files["del.bat"].bytes = "@echo off\r\n\x1A\x1A junk";
+  dos.standardInput.bytes = "a.bak\r\n";
+  EXPECT_EQ(Run("@Odel.bat @T del @1"), kExitSuccess);
+  EXPECT_EQ(dos.files["del.bat"].bytes, "@echo off\r\n del a.bak\r\n");
+}
+
+TEST_F(TovrikRunner, StandardOutputOnDiskIsAppendedToAndCut) {
+  dos.standardOutput.device = false;
+  dos.standardOutput.bytes = "old\r\n\x1A";
+  dos.standardInput.bytes = "n\r\n";
+  EXPECT_EQ(Run("@1@T"), kExitSuccess);
+  EXPECT_EQ(dos.standardOutput.bytes, "old\r\nn\r\n");
+}
+
+TEST_F(TovrikRunner, TheListEndsAtItsEndOrAtACtrlZ) {
+  struct Case {
+    std::string list;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {"", ""},
+      {"\x1A"
+       "a\r\n",
+       ""},
+      {"a\r\nb\r\n\x1A"
+       "c\r\n",
+       "[a]\r\n[b]\r\n"},
+      {"a\r\nb\x1A"
+       "c\r\n",
+       "[a]\r\n[b]\r\n"},
+      {"\r\n\r\n", "[]\r\n[]\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.list));
+    MemoryDos fresh;
+    fresh.standardInput.bytes = c.list;
+    fresh.commandTail = "[@1]@T";
+    RunnerState runState;
+    EXPECT_EQ(RunTovrik(fresh, runState), kExitSuccess);
+    EXPECT_EQ(fresh.standardOutput.bytes, c.output);
+  }
+}
+
+TEST_F(TovrikRunner, NoParametersWritesTheBannerAndReadsNothing) {
+  dos.standardInput.readFailsAt = 0;  // a read would be reported
+  dos.commandTail = " \t ";
+  EXPECT_EQ(RunTovrik(dos, *state), kExitSuccess);
+  EXPECT_EQ(dos.standardOutput.bytes,
+            "\r\nTovrik, a command for each line of a list\r\nVersion 1.1\r\n");
+  EXPECT_TRUE(dos.errorLines.empty());
+}
+
+TEST_F(TovrikRunner, AListThatCannotBeOpenedIsReportedOnTheOutput) {
+  for (const DosError error : {DosError::FileNotFound, DosError::AccessDenied}) {
+    MemoryDos fresh;
+    fresh.programs = {kShell};
+    if (error != DosError::FileNotFound) fresh.files["list"].openError = error;
+    fresh.commandTail = "@Ilist @Oout.bat @T x";
+    RunnerState runState;
+    EXPECT_EQ(RunTovrik(fresh, runState), kExitFailure);
+    EXPECT_EQ(fresh.files["out.bat"].bytes, "Error opening input file!\r\n");
+    EXPECT_TRUE(fresh.executions.empty());
+  }
+}
+
+TEST_F(TovrikRunner, AnOutputThatCannotBeOpenedEndsTheRun) {
+  dos.files["out"].openError = DosError::AccessDenied;
+  dos.files["out"].bytes = "keep";
+  dos.standardInput.bytes = "a\r\n";
+  EXPECT_EQ(Run("@Oout x @1"), kExitFailure);
+  EXPECT_EQ(dos.errorLines, std::vector<std::string>{"Cannot open output file out"});
+  EXPECT_TRUE(dos.executions.empty());
+  EXPECT_EQ(dos.files["out"].bytes, "keep");
+}
+
+TEST_F(TovrikRunner, AReadErrorEndsTheRunAtOnce) {
+  std::string list;
+  for (int i = 0; i < 40; ++i)
+    list += "line\r\n";
+  dos.files["list"].bytes = list;
+  dos.files["list"].readFailsAt = 200;
+  EXPECT_EQ(Run("@Ilist x @1"), kExitFailure);
+  // The first block of 128 bytes holds 21 whole lines; the line cut by the error is not run.
+  EXPECT_EQ(dos.executions.size(), 21u);
+  EXPECT_EQ(dos.errorLines, std::vector<std::string>{"Read error on list"});
+}
+
+TEST_F(TovrikRunner, AWriteErrorEndsTheRunAtOnce) {
+  std::string list;
+  for (int i = 0; i < 100; ++i)
+    list += "line\r\n";
+  dos.standardInput.bytes = list;
+  dos.files["out"].capacity = 200;  // a full disk: the second block is written short
+  EXPECT_EQ(Run("@Oout @T x @1"), kExitFailure);
+  EXPECT_EQ(dos.errorLines, std::vector<std::string>{"Write error on out"});
+  EXPECT_EQ(dos.files["out"].bytes.size(), 200u);
+}
+
+TEST_F(TovrikRunner, AnInterpreterThatCannotStartIsReportedOnceAndTheLoopGoesOn) {
+  dos.SetEnvironment({"COMSPEC=C:\\NONE.COM"});
+  dos.standardInput.bytes = "a\r\nb\r\nc\r\n";
+  EXPECT_EQ(Run("x @1"), kExitFailure);
+  EXPECT_EQ(dos.executions.size(), 3u);
+  EXPECT_EQ(dos.errorLines,
+            std::vector<std::string>{"Cannot run command interpreter C:\\NONE.COM"});
+}
+
+TEST_F(TovrikRunner, AMissingComspecIsAnInterpreterThatCannotStart) {
+  dos.SetEnvironment({"PATH=C:\\DOS"});
+  dos.standardInput.bytes = "a\r\n";
+  EXPECT_EQ(Run("x @1"), kExitFailure);
+  EXPECT_EQ(dos.errorLines, std::vector<std::string>{"Cannot run command interpreter "});
+}
+
+TEST_F(TovrikRunner, ACutCommandIsRunAndWarnedAbout) {
+  dos.standardInput.bytes = "short\r\n" + std::string(100, 'L') + "\r\nshort\r\n";
+  EXPECT_EQ(Run("echo @L"), kExitSuccess);
+  ASSERT_EQ(dos.executions.size(), 3u);
+  EXPECT_EQ(dos.executions[1].commandTail, "/C echo " + std::string(75, 'L'));
+  EXPECT_EQ(dos.errorLines, std::vector<std::string>{
+                                "Warning: the command of list line 2 was cut to 80 characters"});
+}
+
+TEST_F(TovrikRunner, CtrlBreakDuringACommandEndsTheRunWith255) {
+  dos.standardInput.bytes = "a\r\nb\r\nc\r\n";
+  dos.breakDuringExecution = 2;
+  EXPECT_EQ(Run("x @1"), kExitBreak);
+  EXPECT_EQ(dos.executions.size(), 2u);
+  EXPECT_TRUE(dos.errorLines.empty());
+}
+
+TEST_F(TovrikRunner, CtrlBreakDuringAReadStillWritesTheOutputBuffer) {
+  dos.files["out"].bytes = "";
+  dos.standardInput.bytes = "a\r\nb\r\n" + std::string(200, 'c');
+  dos.standardInput.device = false;
+  dos.standardInput.readFailsAt = 130;
+  dos.standardInput.readError = DosError::Interrupted;
+  EXPECT_EQ(Run("@Oout [@1]@T"), kExitBreak);
+  EXPECT_EQ(dos.files["out"].bytes, "[a]\r\n[b]\r\n");
+  EXPECT_TRUE(dos.errorLines.empty());
+  EXPECT_EQ(dos.OpenHandles(), 0u);
+}
+
+}  // namespace
+}  // namespace tovrik

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace tovrik {
+
+// The DOS services the list runner calls. Failures are values: every call reports a DosError.
+using Handle = std::int16_t;
+inline constexpr Handle kStandardInput = 0;
+inline constexpr Handle kStandardOutput = 1;
+
+// DOS error codes, plus Interrupted for a call cut short by Ctrl-Break (SIGINT or SIGTERM).
+enum class DosError : std::uint16_t {
+  None = 0,
+  FileNotFound = 2,
+  PathNotFound = 3,
+  TooManyOpenFiles = 4,
+  AccessDenied = 5,
+  InvalidHandle = 6,
+  NotEnoughMemory = 8,
+  BadFormat = 11,
+  WriteFault = 29,
+  ReadFault = 30,
+  GeneralFailure = 31,
+  Interrupted = 0xFF,
+};
+
+template <typename T>
+struct DosResult {
+  DosError error = DosError::None;
+  T value{};
+  bool Ok() const { return error == DosError::None; }
+};
+
+enum class OpenMode { ReadOnly, ReadWrite };
+enum class SeekOrigin { Start, Current, End };
+
+class Dos {
+ public:
+  virtual ~Dos() = default;
+
+  // 3Dh: opens an existing file.
+  virtual DosResult<Handle> Open(std::string_view name, OpenMode mode) = 0;
+  // 3Ch: creates a file, empty, open for reading and writing (an existing one is emptied).
+  virtual DosResult<Handle> Create(std::string_view name) = 0;
+  // 3Eh.
+  virtual DosError Close(Handle handle) = 0;
+  // 3Fh: reads up to `count` bytes; 0 bytes read means the end of the file.
+  virtual DosResult<std::uint16_t> Read(Handle handle, std::uint8_t* buffer,
+                                        std::uint16_t count) = 0;
+  // 40h: writes `count` bytes; a count of 0 cuts the file at its current position.
+  virtual DosResult<std::uint16_t> Write(Handle handle, const std::uint8_t* data,
+                                         std::uint16_t count) = 0;
+  // 42h: moves the file position; gives the new position from the start of the file.
+  virtual DosResult<std::int64_t> Seek(Handle handle, std::int64_t offset, SeekOrigin origin) = 0;
+  // 44h 00h: true for a character device (console, printer, null device).
+  virtual bool IsDevice(Handle handle) = 0;
+  // 4Bh 00h: loads and runs `program` with `commandTail` ("/C " and a command) and waits until
+  // it ends. With `detachStandardInput` the program's standard input is the null device.
+  virtual DosError Execute(std::string_view program, std::string_view commandTail,
+                           bool detachStandardInput) = 0;
+
+  // The command tail of the program segment prefix: the text after the program name.
+  virtual std::string_view CommandTail() = 0;
+  // The environment block: NAME=value entries, each ended by a NUL byte.
+  virtual std::span<const std::uint8_t> EnvironmentBlock() = 0;
+  // True once Ctrl-Break has been pressed (SIGINT or SIGTERM received).
+  virtual bool BreakRequested() = 0;
+  // A diagnostic line on standard error.
+  virtual void ReportError(std::string_view message) = 0;
+};
+
+}  // namespace tovrik

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos.h"
+
+namespace tovrik {
+
+// A file of the in-memory DOS, with the faults it injects.
+struct MemoryFile {
+  std::string bytes;
+  bool device = false;
+  // Open fails with this error when it is not None.
+  DosError openError = DosError::None;
+  // A read that reaches this offset fails with readError (Interrupted also presses Ctrl-Break).
+  std::size_t readFailsAt = std::numeric_limits<std::size_t>::max();
+  DosError readError = DosError::ReadFault;
+  // The file cannot grow beyond this size: a write that would is short (a full disk).
+  std::size_t capacity = std::numeric_limits<std::size_t>::max();
+};
+
+// The DOS services in memory, for the logic's tests: named files, standard input and output,
+// a record of every program run, and faults set on the files.
+class MemoryDos final : public Dos {
+ public:
+  struct Execution {
+    std::string program;
+    std::string commandTail;
+    bool detachedStandardInput;
+  };
+
+  MemoryDos();
+  MemoryDos(const MemoryDos&) = delete;
+  MemoryDos& operator=(const MemoryDos&) = delete;
+
+  // Environment entries are given as "NAME=value"; the block gets a NUL after each and at the end.
+  void SetEnvironment(const std::vector<std::string>& entries);
+
+  std::map<std::string, MemoryFile, std::less<>> files;
+  MemoryFile standardInput;
+  MemoryFile standardOutput;
+  std::string commandTail;
+  std::vector<std::uint8_t> environment;
+  // Programs that Execute can start; any other fails with FileNotFound.
+  std::vector<std::string> programs;
+  // Every attempt to run a program, those that failed included.
+  std::vector<Execution> executions;
+  std::vector<std::string> errorLines;
+  // Ctrl-Break is pressed while the program with this (1-based) number runs; 0 never.
+  std::size_t breakDuringExecution = 0;
+  bool breakPressed = false;
+
+  DosResult<Handle> Open(std::string_view name, OpenMode mode) override;
+  DosResult<Handle> Create(std::string_view name) override;
+  DosError Close(Handle handle) override;
+  DosResult<std::uint16_t> Read(Handle handle, std::uint8_t* buffer, std::uint16_t count) override;
+  DosResult<std::uint16_t> Write(Handle handle, const std::uint8_t* data,
+                                 std::uint16_t count) override;
+  DosResult<std::int64_t> Seek(Handle handle, std::int64_t offset, SeekOrigin origin) override;
+  bool IsDevice(Handle handle) override;
+  DosError Execute(std::string_view program, std::string_view commandTail,
+                   bool detachStandardInput) override;
+  std::string_view CommandTail() override { return commandTail; }
+  std::span<const std::uint8_t> EnvironmentBlock() override { return environment; }
+  bool BreakRequested() override { return breakPressed; }
+  void ReportError(std::string_view message) override { errorLines.emplace_back(message); }
+
+  // Handles still open, the standard ones excepted.
+  std::size_t OpenHandles() const;
+
+ private:
+  struct OpenFile {
+    MemoryFile* file = nullptr;
+    std::size_t position = 0;
+    bool writable = false;
+  };
+  OpenFile* Find(Handle handle);
+
+  std::vector<OpenFile> handles_;
+};
+
+}  // namespace tovrik

@@ -1,0 +1,278 @@
+#include "posix_dos.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace tovrik {
+
+namespace {
+
+constexpr std::string_view kComspecEntry = "COMSPEC=";
+constexpr std::string_view kStandardShell = "/bin/sh";
+constexpr std::string_view kInterpreterSwitch = "/C ";
+constexpr std::array<int, 2> kBreakSignals = {SIGINT, SIGTERM};
+
+volatile sig_atomic_t breakRequested = 0;
+struct sigaction savedActions[kBreakSignals.size()];
+bool actionTaken[kBreakSignals.size()] = {};
+
+extern "C" void OnBreak(int) {
+  breakRequested = 1;
+}
+
+DosError FromErrno(int error) {
+  switch (error) {
+    case ENOENT:
+      return DosError::FileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return DosError::PathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return DosError::TooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+      return DosError::AccessDenied;
+    case EBADF:
+      return DosError::InvalidHandle;
+    case ENOMEM:
+    case E2BIG:
+      return DosError::NotEnoughMemory;
+    case ENOEXEC:
+      return DosError::BadFormat;
+    case EINTR:
+      return DosError::Interrupted;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+    case EPIPE:
+      return DosError::WriteFault;
+    case EIO:
+      return DosError::ReadFault;
+    default:
+      return DosError::GeneralFailure;
+  }
+}
+
+// Names and texts come as views; the system calls want them NUL-terminated, in fixed storage.
+template <std::size_t Size>
+bool CopyTerminated(std::string_view text, std::array<char, Size>& out) {
+  if (text.size() >= Size || text.find('\0') != std::string_view::npos) return false;
+  std::memcpy(out.data(), text.data(), text.size());
+  out[text.size()] = '\0';
+  return true;
+}
+
+using PathBuffer = std::array<char, 4096>;
+
+// A descriptor opened write-only (standard output redirected with >>) cannot be read back;
+// its file can, through /proc, at the descriptor's position.
+ssize_t ReadBack(int fd, std::uint8_t* buffer, std::uint16_t count) {
+  const off_t position = lseek(fd, 0, SEEK_CUR);
+  if (position < 0) return -1;
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  const int reader = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (reader < 0) return -1;
+  const ssize_t got = pread(reader, buffer, count, position);
+  close(reader);
+  if (got > 0) lseek(fd, position + got, SEEK_SET);
+  return got;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> MakeEnvironmentBlock(char* const* environment) {
+  std::string_view comspec = kStandardShell;
+  for (char* const* entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    if (text.starts_with(kComspecEntry)) {
+      comspec = text.substr(kComspecEntry.size());
+      break;
+    }
+  }
+  std::vector<std::uint8_t> block;
+  const auto add = [&block](std::string_view text) {
+    block.insert(block.end(), text.begin(), text.end());
+  };
+  add(kComspecEntry);
+  add(comspec);
+  block.push_back(0);
+  for (char* const* entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    if (text.starts_with(kComspecEntry)) continue;
+    add(text);
+    block.push_back(0);
+  }
+  block.push_back(0);
+  return block;
+}
+
+PosixDos::PosixDos(std::span<char* const> arguments, char* const* environment)
+    : environmentBlock_(MakeEnvironmentBlock(environment)), environment_(environment) {
+  for (char* const argument : arguments) {
+    if (!commandTail_.empty()) commandTail_ += ' ';
+    commandTail_ += argument;
+  }
+  // A closed standard descriptor would be handed out again by the first open.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) < 0) open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+  }
+  breakRequested = 0;
+  for (std::size_t i = 0; i < kBreakSignals.size(); ++i) {
+    sigaction(kBreakSignals[i], nullptr, &savedActions[i]);
+    // A signal ignored by whoever started the program stays ignored, for its commands too.
+    if (savedActions[i].sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = OnBreak;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no restart: a blocked read or write returns at once
+    sigaction(kBreakSignals[i], &action, nullptr);
+    actionTaken[i] = true;
+  }
+}
+
+PosixDos::~PosixDos() {
+  for (std::size_t i = 0; i < kBreakSignals.size(); ++i) {
+    if (actionTaken[i]) sigaction(kBreakSignals[i], &savedActions[i], nullptr);
+    actionTaken[i] = false;
+  }
+}
+
+DosResult<Handle> PosixDos::Open(std::string_view name, OpenMode mode) {
+  PathBuffer path;
+  if (!CopyTerminated(name, path)) return {DosError::PathNotFound, -1};
+  const int flags = (mode == OpenMode::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY;
+  const int fd = open(path.data(), flags);
+  if (fd < 0) return {FromErrno(errno), -1};
+  struct stat status {};
+  // DOS opens files, not directories.
+  if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    close(fd);
+    return {DosError::AccessDenied, -1};
+  }
+  return {DosError::None, static_cast<Handle>(fd)};
+}
+
+DosResult<Handle> PosixDos::Create(std::string_view name) {
+  PathBuffer path;
+  if (!CopyTerminated(name, path)) return {DosError::PathNotFound, -1};
+  const int fd = open(path.data(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return {FromErrno(errno), -1};
+  return {DosError::None, static_cast<Handle>(fd)};
+}
+
+DosError PosixDos::Close(Handle handle) {
+  return close(handle) == 0 || errno == EINTR ? DosError::None : FromErrno(errno);
+}
+
+DosResult<std::uint16_t> PosixDos::Read(Handle handle, std::uint8_t* buffer, std::uint16_t count) {
+  for (;;) {
+    if (breakRequested) return {DosError::Interrupted, 0};
+    ssize_t got = read(handle, buffer, count);
+    if (got < 0 && errno == EBADF) got = ReadBack(handle, buffer, count);
+    if (got >= 0) return {DosError::None, static_cast<std::uint16_t>(got)};
+    if (errno != EINTR) return {FromErrno(errno), 0};
+  }
+}
+
+DosResult<std::uint16_t> PosixDos::Write(Handle handle, const std::uint8_t* data,
+                                         std::uint16_t count) {
+  if (count == 0) {
+    const off_t position = lseek(handle, 0, SEEK_CUR);
+    if (position < 0 || ftruncate(handle, position) != 0) return {FromErrno(errno), 0};
+    return {DosError::None, 0};
+  }
+  std::uint16_t done = 0;
+  while (done < count) {
+    const ssize_t put = write(handle, data + done, count - done);
+    if (put > 0) {
+      done = static_cast<std::uint16_t>(done + put);
+      continue;
+    }
+    if (put < 0 && errno == EINTR) {
+      if (breakRequested) return {DosError::Interrupted, done};
+      continue;
+    }
+    // Some bytes written, then none: the short count tells the caller.
+    if (done > 0) break;
+    return {put < 0 ? FromErrno(errno) : DosError::WriteFault, 0};
+  }
+  return {DosError::None, done};
+}
+
+DosResult<std::int64_t> PosixDos::Seek(Handle handle, std::int64_t offset, SeekOrigin origin) {
+  const int whence = origin == SeekOrigin::Start     ? SEEK_SET
+                     : origin == SeekOrigin::Current ? SEEK_CUR
+                                                     : SEEK_END;
+  const off_t position = lseek(handle, offset, whence);
+  if (position < 0) return {FromErrno(errno), 0};
+  return {DosError::None, position};
+}
+
+bool PosixDos::IsDevice(Handle handle) {
+  struct stat status {};
+  return fstat(handle, &status) == 0 && S_ISCHR(status.st_mode);
+}
+
+DosError PosixDos::Execute(std::string_view program, std::string_view commandTail,
+                           bool detachStandardInput) {
+  // "/C command" is spelt "-c command" for a POSIX shell.
+  if (commandTail.starts_with(kInterpreterSwitch))
+    commandTail.remove_prefix(kInterpreterSwitch.size());
+  PathBuffer path;
+  std::array<char, 256> command;
+  if (!CopyTerminated(program, path) || program.empty()) return DosError::FileNotFound;
+  if (!CopyTerminated(commandTail, command)) return DosError::BadFormat;
+  char switchC[] = "-c";
+  char* const argv[] = {path.data(), switchC, command.data(), nullptr};
+
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return DosError::NotEnoughMemory;
+  // A command must not swallow the rest of a list that comes through standard input.
+  if (detachStandardInput) {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, path.data(), &actions, nullptr, argv, environment_);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return FromErrno(spawned);
+  // The command gets a Ctrl-C of its own from the terminal; the run waits for it to end.
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return DosError::None;
+}
+
+bool PosixDos::BreakRequested() {
+  return breakRequested != 0;
+}
+
+void PosixDos::ReportError(std::string_view message) {
+  std::array<char, 512> line;
+  const std::size_t length = std::min(message.size(), line.size() - 1);
+  std::memcpy(line.data(), message.data(), length);
+  line[length] = '\n';
+  std::size_t done = 0;
+  while (done <= length) {
+    const ssize_t put = write(STDERR_FILENO, line.data() + done, length + 1 - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+}  // namespace tovrik

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos.h"
+
+namespace tovrik {
+
+// The DOS services over POSIX. Handles are file descriptors. Constructing it takes over
+// SIGINT and SIGTERM as Ctrl-Break (unless they were ignored) and makes sure descriptors 0 to 2
+// are open; destroying it puts the previous signal actions back.
+class PosixDos final : public Dos {
+ public:
+  // `arguments` are the program's arguments after its name; `environment` is the host's.
+  PosixDos(std::span<char* const> arguments, char* const* environment);
+  ~PosixDos() override;
+  PosixDos(const PosixDos&) = delete;
+  PosixDos& operator=(const PosixDos&) = delete;
+
+  DosResult<Handle> Open(std::string_view name, OpenMode mode) override;
+  DosResult<Handle> Create(std::string_view name) override;
+  DosError Close(Handle handle) override;
+  DosResult<std::uint16_t> Read(Handle handle, std::uint8_t* buffer, std::uint16_t count) override;
+  DosResult<std::uint16_t> Write(Handle handle, const std::uint8_t* data,
+                                 std::uint16_t count) override;
+  DosResult<std::int64_t> Seek(Handle handle, std::int64_t offset, SeekOrigin origin) override;
+  bool IsDevice(Handle handle) override;
+  DosError Execute(std::string_view program, std::string_view commandTail,
+                   bool detachStandardInput) override;
+  std::string_view CommandTail() override { return commandTail_; }
+  std::span<const std::uint8_t> EnvironmentBlock() override { return environmentBlock_; }
+  bool BreakRequested() override;
+  void ReportError(std::string_view message) override;
+
+ private:
+  std::string commandTail_;
+  std::vector<std::uint8_t> environmentBlock_;
+  char* const* environment_;
+};
+
+// The environment block as DOS presents it: COMSPEC first (the host's value, or /bin/sh when the
+// host has none), then the host's other variables in their order, each ended by a NUL byte, and
+// one more NUL at the end.
+std::vector<std::uint8_t> MakeEnvironmentBlock(char* const* environment);
+
+}  // namespace tovrik
