@@ -53,11 +53,13 @@ class LabelTest : public ProgramTest {
 
   static std::string label(const std::string& firstLine, const std::vector<std::string>& rows) {
     std::string bytes = kSetUp + kFirstLineSpacing + firstLine + "\r\n" + kRowSpacing;
-    for (const std::string& row : rows) bytes += row + "\r\n";
+    for (const std::string& row : rows)
+      bytes += row + "\r\n";
     return bytes + kFormFeed;
   }
 
-  static std::vector<std::string> blankRows(std::vector<std::string> rows, const std::string& blank) {
+  static std::vector<std::string> blankRows(std::vector<std::string> rows,
+                                            const std::string& blank) {
     rows.resize(10, blank);
     return rows;
   }
@@ -99,21 +101,25 @@ TEST_F(LabelTest, WholeLabelOfEveryFormat) {
     int16_t format;
     std::vector<std::string> rows;
   };
-  const std::string empty6 = " " + kBlank8 + " " + kBlank8 + " " + kBlank8 + " " + kBlank8 + " " +
-                             kBlank8 + " " + kBlank8;
-  const std::string rest6 = " " + kBlank8 + " " + kBlank8 + " " + kBlank8 + " " + kBlank8 + " " + kBlank8;
+  const std::string empty6 =
+      " " + kBlank8 + " " + kBlank8 + " " + kBlank8 + " " + kBlank8 + " " + kBlank8 + " " + kBlank8;
+  const std::string rest6 =
+      " " + kBlank8 + " " + kBlank8 + " " + kBlank8 + " " + kBlank8 + " " + kBlank8;
   const std::string empty4 = " " + kBlank12 + " " + kBlank12 + " " + kBlank12 + " " + kBlank12;
   const std::string rest4 = " " + kBlank12 + " " + kBlank12 + " " + kBlank12;
   const Case cases[] = {
       // Column by column: with one column's worth of names only column 0 fills.
-      {FormatName, blankRows({" AUTOEXEC" + rest6, " COMMAND " + rest6, " README  " + rest6}, empty6)},
+      {FormatName,
+       blankRows({" AUTOEXEC" + rest6, " COMMAND " + rest6, " README  " + rest6}, empty6)},
       {FormatNameExt,
-       blankRows({" AUTOEXEC.BAT" + rest4, " COMMAND.COM " + rest4, " README      " + rest4}, empty4)},
+       blankRows({" AUTOEXEC.BAT" + rest4, " COMMAND.COM " + rest4, " README      " + rest4},
+                 empty4)},
       {FormatNameExtSize,
        blankRows({" AUTOEXEC.BAT   1K", " COMMAND.COM   17K", " README         2K"}, " ")},
-      {FormatNameExtSizeDate, blankRows({" AUTOEXEC.BAT   1K 03/15/87", " COMMAND.COM   17K 03/07/85",
-                                         " README         2K 03/15/87"},
-                                        " ")},
+      {FormatNameExtSizeDate,
+       blankRows({" AUTOEXEC.BAT   1K 03/15/87", " COMMAND.COM   17K 03/07/85",
+                  " README         2K 03/15/87"},
+                 " ")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
@@ -163,7 +169,8 @@ TEST_F(LabelTest, RowOfTwoWithDates) {
   addFile("AUTOEXEC.BAT", 1);
   printLabel();
   std::vector<std::string> rows = {" AUTOEXEC.BAT   1K 03/15/87 COMMAND.COM   17K 03/07/85"};
-  for (int i = 1; i <= 9; ++i) rows.push_back(" B0" + std::to_string(i) + "            1K 03/15/87");
+  for (int i = 1; i <= 9; ++i)
+    rows.push_back(" B0" + std::to_string(i) + "            1K 03/15/87");
   EXPECT_EQ(printed(), label(kFirstLine, rows));
   EXPECT_EQ(rows[0].size(), 54u);
 }
@@ -215,11 +222,13 @@ TEST_F(LabelTest, FormatIsLoweredOnceWithMessageAndConnector) {
     }
     EXPECT_EQ(state().labelFormat, c.lowered);
     EXPECT_EQ(state().redrawMenu, 1);
-    EXPECT_EQ(machine.row(20).substr(39), "\xC0\xC4\xC4\xC4\xC4Selection changed because there     ");
+    EXPECT_EQ(machine.row(20).substr(39),
+              "\xC0\xC4\xC4\xC4\xC4Selection changed because there     ");
     EXPECT_EQ(machine.row(21).substr(44, 35), padded(c.message, 35));
     // The connector rises from row 20 to the format's entry and points at it.
     int entryRow = 12 + c.lowered;
-    for (int row = entryRow + 1; row <= 19; ++row) EXPECT_EQ(machine.row(row)[39], '\xB3') << row;
+    for (int row = entryRow + 1; row <= 19; ++row)
+      EXPECT_EQ(machine.row(row)[39], '\xB3') << row;
     EXPECT_EQ(machine.row(entryRow).substr(30, 10), "\x11\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF");
   }
 }
@@ -236,10 +245,9 @@ TEST_F(LabelTest, FormatNameCutsExtensionsAndPrintsNamesOnce) {
   printLabel();
   const std::string rest6 = std::string(5 * 9, ' ');
   const std::string empty6 = " " + std::string(53, ' ');
-  EXPECT_EQ(printed(),
-            label(kFirstLine, blankRows({" A       " + rest6, " AB      " + rest6, " AB1     " + rest6,
-                                         " README  " + rest6},
-                                        empty6)));
+  EXPECT_EQ(printed(), label(kFirstLine, blankRows({" A       " + rest6, " AB      " + rest6,
+                                                    " AB1     " + rest6, " README  " + rest6},
+                                                   empty6)));
 }
 
 TEST_F(LabelTest, SameNameInTwoDirectoriesPrintsOnce) {
@@ -249,9 +257,10 @@ TEST_F(LabelTest, SameNameInTwoDirectoriesPrintsOnce) {
   addFile("AB1.TXT");
   choose(FormatNameExtSize, 0);
   printLabel();
-  EXPECT_EQ(printed(), label(kFirstLine, blankRows({" AB.TXT         1K", " AB1.TXT        1K",
-                                                    " README.TXT     1K"},
-                                                   " ")));
+  EXPECT_EQ(
+      printed(),
+      label(kFirstLine,
+            blankRows({" AB.TXT         1K", " AB1.TXT        1K", " README.TXT     1K"}, " ")));
 }
 
 TEST_F(LabelTest, SixtyFirstNameTakesTheSecondSlot) {
@@ -333,7 +342,8 @@ TEST_F(LabelTest, EscDuringARowStopsAfterThatRow) {
   EXPECT_EQ(state().quitRequested, 1);
   EXPECT_EQ(state().startOver, 0);
   const size_t rowEnd = rowStart + std::string(" AUTOEXEC.BAT   1K 03/15/87\r\n").size();
-  EXPECT_EQ(printed(), whole.substr(0, rowStart + 5) + whole.substr(rowStart + 6, rowEnd - rowStart - 6));
+  EXPECT_EQ(printed(),
+            whole.substr(0, rowStart + 5) + whole.substr(rowStart + 6, rowEnd - rowStart - 6));
 }
 
 TEST_F(LabelTest, PrinterNotReadyIsRetriedWithoutLoss) {
@@ -345,7 +355,8 @@ TEST_F(LabelTest, PrinterNotReadyIsRetriedWithoutLoss) {
     prompt23 = m.row(23);
     prompt24 = m.row(24);
   });
-  machine.pressKeys({keys::Down, keys::F(10), keys::Return});  // ignored, then a retry that fails again
+  machine.pressKeys(
+      {keys::Down, keys::F(10), keys::Return});  // ignored, then a retry that fails again
   machine.then([](TestMachine& m) { m.clearPrinterFault(); });
   machine.pressKeys({keys::Return});
   printLabel();

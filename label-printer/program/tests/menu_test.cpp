@@ -80,7 +80,8 @@ TEST_F(MenuTest, FirstScreenCellByCell) {
     for (int row = 1; row <= 25; ++row) {
       rows.push_back(m.row(row));
       attributes.emplace_back();
-      for (int column = 1; column <= 80; ++column) attributes.back().push_back(m.attribute(row, column));
+      for (int column = 1; column <= 80; ++column)
+        attributes.back().push_back(m.attribute(row, column));
     }
     cursorVisible = m.cursorVisible();
   });
@@ -121,21 +122,21 @@ TEST(TarvinMenuNavigation, OneChainOfItemsWithFixedEnds) {
   };
   const Case cases[] = {
       {3, {}, {1, 0}},
-      {3, {keys::Up}, {1, 0}},                                     // Up on A: stays
-      {3, downs(2), {1, 2}},                                       // C:
-      {3, downs(3), {2, 0}},                                       // Down on the last drive: Sample label
-      {3, concat(downs(3), {keys::Up}), {1, 2}},                   // Up on Sample label: the last drive
-      {3, downs(8), {3, 0}},                                       // "None"
-      {3, concat(downs(8), {keys::Up}), {2, 4}},                   // back to the last format
-      {3, downs(10), {3, 2}},                                      // "QOR Confidential"
-      {3, downs(30), {3, 2}},                                      // Down on the last heading stays
-      {8, downs(4), {1, 4}},                                       // D: goes on to E:
+      {3, {keys::Up}, {1, 0}},                    // Up on A: stays
+      {3, downs(2), {1, 2}},                      // C:
+      {3, downs(3), {2, 0}},                      // Down on the last drive: Sample label
+      {3, concat(downs(3), {keys::Up}), {1, 2}},  // Up on Sample label: the last drive
+      {3, downs(8), {3, 0}},                      // "None"
+      {3, concat(downs(8), {keys::Up}), {2, 4}},  // back to the last format
+      {3, downs(10), {3, 2}},                     // "QOR Confidential"
+      {3, downs(30), {3, 2}},                     // Down on the last heading stays
+      {8, downs(4), {1, 4}},                      // D: goes on to E:
       {8, downs(8), {2, 0}},
       {1, {keys::Down}, {2, 0}},
       {1, concat({keys::Down}, {keys::Up, keys::Up}), {1, 0}},
       {3,
-       {keys::Down, keys::Left, keys::Right, keys::Home, keys::End, keys::PgUp, keys::PgDn, keys::F(1),
-        keys::F(9), keys::CtrlC, keys::Ins, keys::Del, keys::character('x')},
+       {keys::Down, keys::Left, keys::Right, keys::Home, keys::End, keys::PgUp, keys::PgDn,
+        keys::F(1), keys::F(9), keys::CtrlC, keys::Ins, keys::Del, keys::character('x')},
        {1, 1}},
   };
   for (const Case& c : cases) {
@@ -143,7 +144,8 @@ TEST(TarvinMenuNavigation, OneChainOfItemsWithFixedEnds) {
     TestMachine machine;
     configureDrives(machine, c.drives);
     startProgram(machine);
-    for (const K& key : c.keys) machine.pressKeys({key});
+    for (const K& key : c.keys)
+      machine.pressKeys({key});
     machine.pressKeys({keys::Space});
     runMenu();
     EXPECT_EQ(dataSegment.menu.menuColumn, c.leftOn.first);
@@ -163,9 +165,9 @@ TEST_F(MenuTest, EightOrMoreDrivesOfferAToH) {
 TEST_F(MenuTest, ReturnMovesTheMarkersOfItsColumnOnly) {
   start(3);
   std::string highlightedRow;
-  machine.pressKeys({keys::Down, keys::Return});            // B:
+  machine.pressKeys({keys::Down, keys::Return});                          // B:
   machine.pressKeys({keys::Down, keys::Down, keys::Down, keys::Return});  // "Filename"
-  machine.pressKeys({keys::Down, keys::Down});               // "Filename.ext, size", unmarked
+  machine.pressKeys({keys::Down, keys::Down});  // "Filename.ext, size", unmarked
   machine.pressKeys({keys::Space});
   runMenu();
   EXPECT_EQ(machine.row(5).substr(0, 10), "\xBA    A:   ");
@@ -228,7 +230,8 @@ TEST_F(MenuTest, OverlongVolumeNameIsCutWithoutEchoOrLeftovers) {
   start(1);
   std::string echoed;
   machine.pressKeys({keys::F(10)});
-  for (char c : std::string("abcdefghijklmnop")) machine.pressKeys({keys::character(c)});
+  for (char c : std::string("abcdefghijklmnop"))
+    machine.pressKeys({keys::character(c)});
   machine.then([&](TestMachine& m) { echoed = m.row(20).substr(44); });
   machine.pressKeys({keys::Return});
   machine.pressKeys({keys::F(10)});  // a second entry replaces the first
