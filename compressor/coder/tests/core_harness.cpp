@@ -23,8 +23,10 @@ std::int16_t fillFromSource(void* context, ByteRing& ring) {
   const int room = std::min(free, slots - ring.tail);
   const std::size_t left = source.bytes.size() - source.position;
   const int given = static_cast<int>(std::min<std::size_t>(left, static_cast<std::size_t>(room)));
-  std::memcpy(ring.storage + ring.tail, source.bytes.data() + source.position,
-              static_cast<std::size_t>(given));
+  if (given != 0) {
+    std::memcpy(ring.storage + ring.tail, source.bytes.data() + source.position,
+                static_cast<std::size_t>(given));
+  }
   source.position += static_cast<std::size_t>(given);
   ring.tail = static_cast<std::int16_t>((ring.tail + given) % slots);
   if (given < room || source.position == source.bytes.size()) ring.ended = 1;
