@@ -124,11 +124,17 @@ class MainOperation {
           dos_.writeError("Output file exists, specify /r (for replace)\n");
           return kStatusFailed;
         }
-        const std::string directory = directoryPart(line_.form, outName());
+        // Through a link, the file it leads to is replaced, and the link stays.
+        replacedPath_ = files_.replacementTarget(outPath);
+        const bool throughLink = replacedPath_ != outPath;
+        const std::string directory = throughLink ? directoryPart(CommandForm::Posix, replacedPath_)
+                                                  : directoryPart(line_.form, outName());
+        const std::string hostDirectory = throughLink ? directory : host(directory);
         std::string created;
-        run_.outputHandle = files_.createTemporary(host(directory), std::string(kTemporaryName),
+        run_.outputHandle = files_.createTemporary(hostDirectory, std::string(kTemporaryName),
                                                    std::string(kTemporaryPrefix), created);
         workName_ = directory + created;
+        workPath_ = hostDirectory + created;
         usesTemporary_ = createdOutput_ = run_.outputHandle >= 0;
         break;
       }
@@ -177,7 +183,7 @@ class MainOperation {
     const std::int16_t status =
         options.encode ? compressFile(run_, dos_) : decompressFile(run_, dos_);
     if (status != 0) return kStatusFailed;
-    if (usesTemporary_ && !files_.replaceWith(host(workName_), host(outName()))) {
+    if (usesTemporary_ && !files_.replaceWith(workPath_, replacedPath_)) {
       dos_.writeError("Final rename of " + outName() + " failed.  Output is in " + workName_ +
                       "\n");
       return kStatusFailed;
@@ -189,8 +195,10 @@ class MainOperation {
   DosFiles& files_;
   const CommandLine& line_;
   RunState run_;
-  std::string workName_;        // the name the output is written under
+  std::string workName_;        // the name the output is written under, as shown to the user
   bool usesTemporary_ = false;  // workName_ is a temporary file, to be put in outName's place
+  std::string workPath_;        // with a temporary file: its host path...
+  std::string replacedPath_;    // ...and the host path of the file it replaces
   bool createdOutput_ = false;  // this run made the file under workName_
 };
 

@@ -57,6 +57,16 @@ class PosixDosFiles final : public DosFiles {
     return NameKind::File;
   }
 
+  std::string replacementTarget(const std::string& path) override {
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return path;  // a dangling link is replaced itself
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+  }
+
   DosHandle createNew(const std::string& path) override {
     InterruptHold hold;
     const int fd = openRetrying(path, kWriteFlags | O_CREAT | O_EXCL, 0666);

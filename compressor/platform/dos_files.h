@@ -34,6 +34,10 @@ class DosFiles {
   // Opens for writing, creating or emptying a file of that name; for devices and pipes.
   virtual DosHandle createOrTruncate(const std::string& path) = 0;
 
+  // The file that a replacement of `path` puts a new file in place of: where a symbolic link
+  // leads, else `path` itself.
+  virtual std::string replacementTarget(const std::string& path) = 0;
+
   // Creates a new file in `directory` ("" is the current one; else it ends with "/"): under
   // `preferredName` when free, else under another free name beginning with `prefix`. Never
   // follows a link and never reuses an existing file. Gives the handle and sets `createdName`

@@ -55,6 +55,8 @@ class FakeDosFiles final : public DosFiles {
     return file->regular ? NameKind::File : NameKind::Stream;
   }
 
+  std::string replacementTarget(const std::string& path) override { return path; }
+
   DosHandle createNew(const std::string& path) override {
     if (find(path) || directories_.count(path) != 0 || !directoryExists(path)) return -1;
     created = path;

@@ -229,6 +229,17 @@ TEST_F(KwendarTest, ReplacesThroughAFreshTemporaryFileKeepingPermissions) {
   EXPECT_EQ(run({"-f", "old"}).output, kText);
 }
 
+TEST_F(KwendarTest, ReplacesTheFileALinkLeadsToAndKeepsTheLink) {
+  writeFile(at("sub/real"), "keep me");
+  fs::create_symlink("sub/real", at("link"));
+  const ProgramRun result = run({"in", "link", "/r", "/e"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.errors, kBanner);
+  EXPECT_TRUE(fs::is_symlink(at("link")));
+  EXPECT_EQ(run({"-f", "sub/real"}).output, kText);
+  EXPECT_TRUE(temporaryFiles().empty());
+}
+
 TEST_F(KwendarTest, CompressesAndRestoresAFileInPlace) {
   writeFile(at("X"), longText());
   ProgramRun result = run({"X", "X", "/r", "/e"});
