@@ -106,7 +106,6 @@ class MainOperation {
   // Creates the output, or the temporary file when an existing one is to be replaced; gives
   // 0 or the exit status of the refusal.
   int createOutput() {
-    workName_ = outName();
     const std::string outPath = host(outName());
     // A name ending in a colon is a device name: written to directly, as is a device or pipe.
     const bool deviceName = !outName().empty() && outName().back() == ':';

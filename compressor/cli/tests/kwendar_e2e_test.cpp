@@ -365,10 +365,16 @@ TEST_F(KwendarTest, AnInterruptNeverRemovesAPipeItWritesTo) {
   Program program(launch({"feed", "drain", "/e"}));
   const int feed = openPipeForWriting(at("feed"));
   ASSERT_GE(feed, 0);
-  int drain = -1;
+  const int drain = open(at("drain").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(drain, 0);
+  // Signalled only once the program holds the pipe open for writing.
+  const std::string descriptors = "/proc/" + std::to_string(program.pid()) + "/fd";
   ASSERT_TRUE(testing::waitFor([&] {
-    drain = open(at("drain").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    return drain >= 0;
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator(descriptors, error)) {
+      if (fs::read_symlink(fd.path(), error) == at("drain")) return true;
+    }
+    return false;
   }));
   program.signal(SIGTERM);
   EXPECT_EQ(program.finish().status, 255);

@@ -35,6 +35,7 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
+  pid_t pid() const { return pid_; }
   void signal(int number) const;
   // Feeds the input, collects both outputs and waits for the end, killing the child after
   // `limit`.
