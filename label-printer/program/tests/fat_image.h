@@ -70,7 +70,7 @@ class FatImage {
       std::ofstream(folder + "/" + name) << 'x';
       names += " " + folder + "/" + name;
     }
-    run("mcopy -i " + image_ + names + " ::/" + directory + "/");
+    run("mcopy -i " + image_ + names + " ::/" + (directory.empty() ? "" : directory + "/"));
   }
 
   // mattrib flags such as "+h" or "+s".
