@@ -89,19 +89,15 @@ class DamagedImageTest : public ::testing::Test {
     prepareDiskTools();
     folder_ = new TemporaryFolder;
     const std::string image = *folder_ / "base.img";
-    const std::string fat32 = *folder_ / "fat32.img";
     runCommand("mkfs.fat -C " + image + " 360");
     runCommand("cd " + folder_->path() + " && printf 'some text' > FILE.TXT && " + "mcopy -i " +
                image + " FILE.TXT :: && mmd -i " + image + " ::SUB ::SUB/INNER && " + "mcopy -i " +
                image + " FILE.TXT ::SUB/A.TXT && mcopy -i " + image +
                " FILE.TXT ::SUB/B.TXT && mcopy -i " + image + " FILE.TXT ::SUB/INNER/C.TXT");
-    runCommand("mkfs.fat -F 32 -s 1 -C -n FAT32 " + fat32 + " 34000");
     base_ = new std::vector<uint8_t>(readFile(image));
-    fat32_ = new std::vector<uint8_t>(readFile(fat32));
   }
   static void TearDownTestSuite() {
     delete base_;
-    delete fat32_;
     delete folder_;
   }
 
@@ -111,11 +107,9 @@ class DamagedImageTest : public ::testing::Test {
   TemporaryFolder scratch_;
   static TemporaryFolder* folder_;
   static std::vector<uint8_t>* base_;
-  static std::vector<uint8_t>* fat32_;
 };
 TemporaryFolder* DamagedImageTest::folder_ = nullptr;
 std::vector<uint8_t>* DamagedImageTest::base_ = nullptr;
-std::vector<uint8_t>* DamagedImageTest::fat32_ = nullptr;
 
 // Every call the volume offers fails with `expected`.
 void expectEveryCallFails(Volume& volume, DiskFault expected) {
@@ -233,7 +227,7 @@ TEST_F(DamagedImageTest, FilesThatAreNotFatVolumesAreUnknownMedium) {
     words.insert(words.end(), {'t', 'e', 'x', 't', ' ', 'f', 'i', 'l', 'e', '\n'});
   writeFile(text, words);
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& path : {empty, text, fifo}) {
+  for (const std::string& path : {empty, text, fifo, std::string("/dev/null")}) {
     SCOPED_TRACE(path);
     std::unique_ptr<Volume> volume = openHostVolume(path);
     expectEveryCallFails(*volume, DiskFault::UnknownMedium);
@@ -322,7 +316,7 @@ TEST_F(DamagedImageTest, DirectoryIdsOutsideTheVolumeAreGeneralFailures) {
 
 TEST_F(DamagedImageTest, Fat32RootOutsideTheVolumeIsAGeneralFailure) {
   const std::string path = scratch_ / "fat32.img";
-  writeFile(path, *fat32_);
+  runCommand("mkfs.fat -F 32 -s 1 -C -n FAT32 " + path + " 34000");
   std::unique_ptr<Volume> volume = openHostVolume(path);
   std::array<char, 11> label{};
   bool found = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -71,20 +72,22 @@ class FatImageTest : public ::testing::TestWithParam<ImageRecipe> {
   static void SetUpTestSuite() {
     prepareDiskTools();
     folder_ = new TemporaryFolder;
-    for (const ImageRecipe& recipe : kRecipes) {
-      const std::string image = imagePath(recipe);
-      const std::string source = *folder_ / (std::string(recipe.name) + "-source");
-      runCommand("mkdir -p " + source);
-      runCommand(replaceAll(recipe.format, "IMAGE", image));
-      runCommand(replaceAll(replaceAll(kPopulate, "IMAGE", image), "SOURCE", source));
-    }
   }
   static void TearDownTestSuite() {
     delete folder_;
     folder_ = nullptr;
   }
+  // The recipe's image, made at its first use in this process (ctest runs
+  // each test in a process of its own).
   static std::string imagePath(const ImageRecipe& recipe) {
-    return *folder_ / (std::string(recipe.name) + ".img");
+    const std::string image = *folder_ / (std::string(recipe.name) + ".img");
+    if (!std::filesystem::exists(image)) {
+      const std::string source = *folder_ / (std::string(recipe.name) + "-source");
+      runCommand("mkdir -p " + source);
+      runCommand(replaceAll(recipe.format, "IMAGE", image));
+      runCommand(replaceAll(replaceAll(kPopulate, "IMAGE", image), "SOURCE", source));
+    }
+    return image;
   }
 
   static TemporaryFolder* folder_;
