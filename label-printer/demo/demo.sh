@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Builds two sample diskette images and, on a terminal, runs tarvin with them
+# as A: and B:, the printer output going to a file.
+#   label-printer/demo/demo.sh BUILD_DIR
+set -euo pipefail
+
+build_dir=$(cd "${1:?usage: demo.sh BUILD_DIR}" && pwd)
+tarvin="$build_dir/bin/tarvin"
+out="$build_dir/tarvin-demo"
+rm -rf "$out"
+mkdir -p "$out/files"
+
+# A file of `size` bytes dated `date`, copied onto `image` at `target`.
+put() {
+  local image=$1 target=$2 size=$3 date=$4
+  local file="$out/files/$(basename "$target")"
+  head -c "$size" /dev/zero | tr '\0' 'x' >"$file"
+  touch -d "$date" "$file"
+  mcopy -m -o -i "$image" "$file" "::$target"
+}
+
+# A 360K diskette with a label, a few files and nested directories.
+work="$out/work-360k.img"
+mformat -C -i "$work" -f 360 -v "WORK DISK" ::
+mmd -i "$work" ::/LETTERS ::/LETTERS/OLD ::/SRC
+put "$work" /README.TXT 1025 "1987-03-15 10:00"
+put "$work" /AUTOEXEC.BAT 120 "1986-11-02 08:30"
+put "$work" /COMMAND.COM 25307 "1985-03-07 12:00"
+put "$work" /LETTERS/BANK.DOC 4100 "1987-01-20 09:15"
+put "$work" /LETTERS/OLD/BANK.DOC 3900 "1986-05-02 16:45"
+put "$work" /LETTERS/OLD/TAXES.DOC 9000 "1986-04-14 18:00"
+put "$work" /SRC/LABEL.C 18000 "1987-02-28 23:10"
+put "$work" /SRC/MAKEFILE 400 "1987-02-27 11:00"
+
+# A 1.44M diskette with more files than any format but names only can show.
+archive="$out/archive-1m44.img"
+mformat -C -i "$archive" -f 1440 -v "ARCHIVE" ::
+mmd -i "$archive" ::/DATA
+for n in $(seq 1 30); do
+  put "$archive" "/REPORT$n.TXT" $((n * 700)) "1988-$(printf %02d $(((n % 12) + 1)))-10 12:00"
+done
+for n in $(seq 1 15); do
+  put "$archive" "/DATA/TABLE$n.DAT" $((n * 3000)) "1989-06-$(printf %02d "$n") 09:00"
+done
+
+labels="$out/labels.prn"
+if test -t 0 && test -t 1; then
+  TARVIN_A="$work" TARVIN_B="$archive" TARVIN_PRN="$labels" "$tarvin" || true
+  if test -s "$labels"; then
+    echo "Printer output: $labels ($(wc -c <"$labels") bytes)"
+  else
+    echo "Nothing was printed (printer output would be in $labels)."
+  fi
+else
+  echo "No terminal attached: tarvin needs one, so it was not started."
+  echo "Built these diskette images in $out:"
+  for image in "$work" "$archive"; do
+    echo
+    echo "== $image"
+    mdir -i "$image" -/ ::
+  done
+  echo
+  echo "Run it yourself with:"
+  echo "  TARVIN_A=$work TARVIN_B=$archive TARVIN_PRN=$labels $tarvin"
+fi

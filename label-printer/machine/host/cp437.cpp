@@ -1,0 +1,40 @@
+#include "cp437.h"
+
+#include <array>
+
+namespace tarvin {
+namespace {
+
+// Glyphs of the codes below 32 and from 127 upward; 32 to 126 are ASCII.
+constexpr std::array<char32_t, 32> kLow = {
+    U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
+    U'►', U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼'};
+
+constexpr std::array<char32_t, 129> kHigh = {
+    U'⌂', U'Ç', U'ü', U'é', U'â', U'ä', U'à', U'å', U'ç',     U'ê', U'ë', U'è', U'ï', U'î', U'ì',
+    U'Ä', U'Å', U'É', U'æ', U'Æ', U'ô', U'ö', U'ò', U'û',     U'ù', U'ÿ', U'Ö', U'Ü', U'¢', U'£',
+    U'¥', U'₧', U'ƒ', U'á', U'í', U'ó', U'ú', U'ñ', U'Ñ',     U'ª', U'º', U'¿', U'⌐', U'¬', U'½',
+    U'¼', U'¡', U'«', U'»', U'░', U'▒', U'▓', U'│', U'┤',     U'╡', U'╢', U'╖', U'╕', U'╣', U'║',
+    U'╗', U'╝', U'╜', U'╛', U'┐', U'└', U'┴', U'┬', U'├',     U'─', U'┼', U'╞', U'╟', U'╚', U'╔',
+    U'╩', U'╦', U'╠', U'═', U'╬', U'╧', U'╨', U'╤', U'╥',     U'╙', U'╘', U'╒', U'╓', U'╫', U'╪',
+    U'┘', U'┌', U'█', U'▄', U'▌', U'▐', U'▀', U'α', U'ß',     U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ',
+    U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩', U'≡',     U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷',
+    U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0'};
+
+}  // namespace
+
+char32_t cp437ToUnicode(uint8_t character) {
+  if (character < 32) return kLow[character];
+  if (character < 127) return character;
+  return kHigh[character - 127];
+}
+
+int unicodeToCp437(char32_t codePoint) {
+  if (codePoint >= 32 && codePoint < 127) return static_cast<int>(codePoint);
+  for (int character = 127; character < 256; ++character) {
+    if (kHigh[character - 127] == codePoint) return character;
+  }
+  return -1;
+}
+
+}  // namespace tarvin
