@@ -111,6 +111,9 @@ class MainOperation {
     const bool deviceName = !outName().empty() && outName().back() == ':';
     const NameKind kind = deviceName ? NameKind::Stream : files_.probe(outPath);
     switch (kind) {
+      case NameKind::Directory:
+        run_.outputHandle = -1;
+        break;
       case NameKind::Stream:
         run_.outputHandle = files_.createOrTruncate(outPath);
         break;

@@ -54,7 +54,7 @@ class PosixDosFiles final : public DosFiles {
       return ::lstat(path.c_str(), &status) == 0 ? NameKind::File : NameKind::Missing;
     }
     if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode)) return NameKind::Stream;
-    return NameKind::File;
+    return S_ISDIR(status.st_mode) ? NameKind::Directory : NameKind::File;
   }
 
   std::string replacementTarget(const std::string& path) override {
@@ -107,7 +107,7 @@ class PosixDosFiles final : public DosFiles {
     bool ready = true;
     if (::stat(to.c_str(), &original) == 0) {
       // Ownership may be kept only with privileges; the permission bits always are.
-      if (::fchown(fd, original.st_uid, original.st_gid) != 0) errno = 0;
+      [[maybe_unused]] const int owned = ::fchown(fd, original.st_uid, original.st_gid);
       ready = ::fchmod(fd, original.st_mode & 07777) == 0;
     }
     ready = ready && ::fsync(fd) == 0;

@@ -12,9 +12,10 @@
 namespace kwendar {
 
 enum class NameKind {
-  Missing,  // no file of that name
-  Stream,   // a character device or a named pipe: written to directly, never replaced
-  File,     // anything else that exists (a file, a directory, a link)
+  Missing,    // no file of that name
+  Stream,     // a character device or a named pipe: written to directly, never replaced
+  Directory,  // a directory: no file can be written under its name
+  File,       // anything else that exists (a file, a link, however unreadable)
 };
 
 class DosFiles {

@@ -49,7 +49,7 @@ class FakeDosFiles final : public DosFiles {
   }
 
   NameKind probe(const std::string& path) override {
-    if (directories_.count(path) != 0) return NameKind::File;
+    if (directories_.count(path) != 0) return NameKind::Directory;
     const auto file = find(path);
     if (!file) return NameKind::Missing;
     return file->regular ? NameKind::File : NameKind::Stream;

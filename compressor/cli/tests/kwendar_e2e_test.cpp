@@ -83,6 +83,17 @@ time_t modified(const fs::path& path) {
   return stat(path.c_str(), &status) == 0 ? status.st_mtime : -1;
 }
 
+// Opens the writing end of a named pipe that the program reads, once it has opened it.
+int openPipeForWriting(const fs::path& path) {
+  int fd = -1;
+  testing::waitFor([&] {
+    fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    return fd >= 0;
+  });
+  if (fd >= 0) fcntl(fd, F_SETFL, 0);
+  return fd;
+}
+
 class KwendarTest : public ::testing::Test {
  protected:
   KwendarTest() {
@@ -159,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{{"missing", "out"}, "Cannot open missing for binary read\n", 1},
         MessageCase{{"sub", "out"}, "Cannot open sub for binary read\n", 1},
         MessageCase{{"in", "old"}, "Output file exists, specify /r (for replace)\n", 1},
-        MessageCase{{"in", "sub"}, "Output file exists, specify /r (for replace)\n", 1},
+        MessageCase{{"in", "sub", "/r"}, "Cannot create sub for binary write\n", 2},
         MessageCase{{"in", "nodir\\out"}, "Cannot create nodir\\out for binary write\n", 2},
         MessageCase{{"--version"}, "", 0}));
 
@@ -254,13 +265,23 @@ TEST_F(KwendarTest, CompressesAndRestoresAFileInPlace) {
 }
 
 TEST_F(KwendarTest, AFailedRenameSaysWhereTheOutputIs) {
-  const ProgramRun result = run({"in", "sub", "/r"});  // a directory cannot be replaced by a file
+  ASSERT_EQ(mkfifo(at("feed").c_str(), 0600), 0);
+  writeFile(at("sub/old"), "keep me");
+  Program program(launch({"feed", "sub\\old", "/r"}));
+  const int feed = openPipeForWriting(at("feed"));
+  ASSERT_GE(feed, 0);
+  ASSERT_TRUE(testing::waitFor([&] { return fs::exists(at("sub/KWENDAR.TMP")); }));
+  fs::remove(at("sub/old"));
+  fs::create_directory(at("sub/old"));  // meanwhile a directory took the output's name
+  ASSERT_EQ(write(feed, kText.data(), kText.size()), static_cast<ssize_t>(kText.size()));
+  close(feed);
+  const ProgramRun result = program.finish();
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(
-      result.errors,
-      kBanner + "Compressing . . . .\nFinal rename of sub failed.  Output is in KWENDAR.TMP\n");
-  EXPECT_TRUE(fs::is_directory(at("sub")));
-  EXPECT_EQ(run({"-f", "KWENDAR.TMP"}).output, kText);
+  EXPECT_EQ(result.errors, kBanner +
+                               "Compressing . . . .\nFinal rename of sub\\old failed.  Output is "
+                               "in sub\\KWENDAR.TMP\n");
+  EXPECT_TRUE(fs::is_directory(at("sub/old")));
+  EXPECT_EQ(run({"-f", "sub/KWENDAR.TMP"}).output, kText);
 }
 
 TEST_F(KwendarTest, WritesToDevicesAndPipesDirectly) {
@@ -312,17 +333,6 @@ TEST_F(KwendarTest, AWriteBeyondTheSpaceLeftNeverReplacesTheOriginal) {
   EXPECT_NE(result.errors.find("I/O error"), std::string::npos) << result.errors;
   EXPECT_EQ(readFile(at("old")), "keep me");
   EXPECT_EQ(readFile(at("big")), longText());
-}
-
-// Opens the writing end of a named pipe that the program reads, once it has opened it.
-int openPipeForWriting(const fs::path& path) {
-  int fd = -1;
-  testing::waitFor([&] {
-    fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    return fd >= 0;
-  });
-  if (fd >= 0) fcntl(fd, F_SETFL, 0);
-  return fd;
 }
 
 struct InterruptCase {

@@ -88,6 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
             {"in", "old"}, "Output file exists, specify /r (for replace)\n", 1, "<missing>"},
         RefusalCase{
             {"in", "nodir\\out"}, "Cannot create nodir\\out for binary write\n", 2, "<missing>"},
+        RefusalCase{{"in", "sub", "/r"}, "Cannot create sub for binary write\n", 2, "<missing>"},
         RefusalCase{{"in", "out", "/e", "/d"}, "Both encode and decode specified.\n", 1, ""},
         RefusalCase{{"in", "out", "/u", "/x"},
                     "Illegal flag x \nThis file was not encoded by KWENDAR\n",
