@@ -55,6 +55,8 @@ class Dos {
                                          std::uint16_t count) = 0;
   // 42h: moves the file position; gives the new position from the start of the file.
   virtual DosResult<std::int64_t> Seek(Handle handle, std::int64_t offset, SeekOrigin origin) = 0;
+  // 68h: hands what DOS holds for the handle to the file; tells a write that failed meanwhile.
+  virtual DosError Commit(Handle handle) = 0;
   // 44h 00h: true for a character device (console, printer, null device).
   virtual bool IsDevice(Handle handle) = 0;
   // 4Bh 00h: loads and runs `program` with `commandTail` ("/C " and a command) and waits until

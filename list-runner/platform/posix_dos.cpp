@@ -78,22 +78,11 @@ bool CopyTerminated(std::string_view text, std::array<char, Size>& out) {
 
 using PathBuffer = std::array<char, 4096>;
 
-// A descriptor opened write-only (standard output redirected with >>) cannot be read back;
-// its file can, through /proc, at the descriptor's position.
-ssize_t ReadBack(int fd, std::uint8_t* buffer, std::uint16_t count) {
-  const off_t position = lseek(fd, 0, SEEK_CUR);
-  if (position < 0) return -1;
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
-  const int reader = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (reader < 0) return -1;
-  const ssize_t got = pread(reader, buffer, count, position);
-  close(reader);
-  if (got > 0) lseek(fd, position + got, SEEK_SET);
-  return got;
-}
-
 }  // namespace
+
+bool BreakArrived() {
+  return breakRequested != 0;
+}
 
 std::vector<std::uint8_t> MakeEnvironmentBlock(char* const* environment) {
   std::string_view comspec = kStandardShell;
@@ -146,6 +135,7 @@ PosixDos::PosixDos(std::span<char* const> arguments, char* const* environment)
 }
 
 PosixDos::~PosixDos() {
+  cache_.SettleAll();
   for (std::size_t i = 0; i < kBreakSignals.size(); ++i) {
     if (actionTaken[i]) sigaction(kBreakSignals[i], &savedActions[i], nullptr);
     actionTaken[i] = false;
@@ -158,6 +148,7 @@ DosResult<Handle> PosixDos::Open(std::string_view name, OpenMode mode) {
   const int flags = (mode == OpenMode::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY;
   const int fd = open(path.data(), flags);
   if (fd < 0) return {FromErrno(errno), -1};
+  cache_.Forget(fd);
   struct stat status {};
   // DOS opens files, not directories.
   if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
@@ -172,18 +163,24 @@ DosResult<Handle> PosixDos::Create(std::string_view name) {
   if (!CopyTerminated(name, path)) return {DosError::PathNotFound, -1};
   const int fd = open(path.data(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) return {FromErrno(errno), -1};
+  cache_.Forget(fd);
   return {DosError::None, static_cast<Handle>(fd)};
 }
 
 DosError PosixDos::Close(Handle handle) {
-  return close(handle) == 0 || errno == EINTR ? DosError::None : FromErrno(errno);
+  const DosError settled = cache_.Settle(handle) == 0 ? DosError::None : FromErrno(errno);
+  if (close(handle) != 0 && errno != EINTR) return FromErrno(errno);
+  return settled;
+}
+
+DosError PosixDos::Commit(Handle handle) {
+  return cache_.Settle(handle) == 0 ? DosError::None : FromErrno(errno);
 }
 
 DosResult<std::uint16_t> PosixDos::Read(Handle handle, std::uint8_t* buffer, std::uint16_t count) {
   for (;;) {
     if (breakRequested) return {DosError::Interrupted, 0};
-    ssize_t got = read(handle, buffer, count);
-    if (got < 0 && errno == EBADF) got = ReadBack(handle, buffer, count);
+    const ssize_t got = cache_.Read(handle, buffer, count);
     if (got >= 0) return {DosError::None, static_cast<std::uint16_t>(got)};
     if (errno != EINTR) return {FromErrno(errno), 0};
   }
@@ -192,29 +189,19 @@ DosResult<std::uint16_t> PosixDos::Read(Handle handle, std::uint8_t* buffer, std
 DosResult<std::uint16_t> PosixDos::Write(Handle handle, const std::uint8_t* data,
                                          std::uint16_t count) {
   if (count == 0) {
+    if (cache_.Settle(handle) != 0) return {FromErrno(errno), 0};
     const off_t position = lseek(handle, 0, SEEK_CUR);
     if (position < 0 || ftruncate(handle, position) != 0) return {FromErrno(errno), 0};
     return {DosError::None, 0};
   }
-  std::uint16_t done = 0;
-  while (done < count) {
-    const ssize_t put = write(handle, data + done, count - done);
-    if (put > 0) {
-      done = static_cast<std::uint16_t>(done + put);
-      continue;
-    }
-    if (put < 0 && errno == EINTR) {
-      if (breakRequested) return {DosError::Interrupted, done};
-      continue;
-    }
-    // Some bytes written, then none: the short count tells the caller.
-    if (done > 0) break;
-    return {put < 0 ? FromErrno(errno) : DosError::WriteFault, 0};
-  }
-  return {DosError::None, done};
+  // Fewer bytes than asked (a full disk) tell the caller by the count.
+  const ssize_t put = cache_.Write(handle, data, count);
+  if (put < 0) return {FromErrno(errno), 0};
+  return {DosError::None, static_cast<std::uint16_t>(put)};
 }
 
 DosResult<std::int64_t> PosixDos::Seek(Handle handle, std::int64_t offset, SeekOrigin origin) {
+  if (cache_.Settle(handle) != 0) return {FromErrno(errno), 0};
   const int whence = origin == SeekOrigin::Start     ? SEEK_SET
                      : origin == SeekOrigin::Current ? SEEK_CUR
                                                      : SEEK_END;
@@ -246,6 +233,8 @@ DosError PosixDos::Execute(std::string_view program, std::string_view commandTai
   if (detachStandardInput) {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   }
+  // The command sees every file as far as the program has written it.
+  cache_.SettleAll();
   pid_t child = 0;
   const int spawned = posix_spawn(&child, path.data(), &actions, nullptr, argv, environment_);
   posix_spawn_file_actions_destroy(&actions);

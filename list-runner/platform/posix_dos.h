@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dos.h"
+#include "posix_disk_cache.h"
 
 namespace tovrik {
 
@@ -28,6 +29,7 @@ class PosixDos final : public Dos {
   DosResult<std::uint16_t> Write(Handle handle, const std::uint8_t* data,
                                  std::uint16_t count) override;
   DosResult<std::int64_t> Seek(Handle handle, std::int64_t offset, SeekOrigin origin) override;
+  DosError Commit(Handle handle) override;
   bool IsDevice(Handle handle) override;
   DosError Execute(std::string_view program, std::string_view commandTail,
                    bool detachStandardInput) override;
@@ -40,6 +42,7 @@ class PosixDos final : public Dos {
   std::string commandTail_;
   std::vector<std::uint8_t> environmentBlock_;
   char* const* environment_;
+  PosixDiskCache cache_;
 };
 
 // The environment block as DOS presents it: COMSPEC first (the host's value, or /bin/sh when the

@@ -120,10 +120,9 @@ void TextOutput::Flush() {
 DosError TextOutput::Close() {
   if (!open_) return error_;
   Flush();
-  if (handle_ != kStandardOutput) {
-    const DosError closed = dos_->Close(handle_);
-    if (error_ == DosError::None) error_ = closed;
-  }
+  // Standard output stays open, but what DOS still holds for it must reach the file now.
+  const DosError ended = handle_ == kStandardOutput ? dos_->Commit(handle_) : dos_->Close(handle_);
+  if (error_ == DosError::None) error_ = ended;
   open_ = false;
   return error_;
 }

@@ -62,6 +62,9 @@ class MemoryDos final : public Dos {
   DosResult<std::uint16_t> Write(Handle handle, const std::uint8_t* data,
                                  std::uint16_t count) override;
   DosResult<std::int64_t> Seek(Handle handle, std::int64_t offset, SeekOrigin origin) override;
+  DosError Commit(Handle handle) override {
+    return Find(handle) ? DosError::None : DosError::InvalidHandle;
+  }
   bool IsDevice(Handle handle) override;
   DosError Execute(std::string_view program, std::string_view commandTail,
                    bool detachStandardInput) override;

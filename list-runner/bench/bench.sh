@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Times tovrik against the usual tools doing the same work, in the same run:
+#  (a) write mode (@T) on a list of 1,000,000 lines against awk writing the same text;
+#  (b) run mode on 2,000 lines of `true` against `xargs -n1 sh -c 'true'`.
+# Each side runs several times, alternating; the best time of each side is compared.
+# Usage: list-runner/bench/bench.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+tovrik="$build/bin/tovrik"
+[[ -x $tovrik ]] || { echo "no $tovrik: build first" >&2; exit 1; }
+work=$(mktemp -d "${TMPDIR:-/tmp}/tovrik-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# Wall time of one run of "$@", in seconds, to stdout.
+time_once() {
+  local start=$EPOCHREALTIME
+  "$@"
+  local end=$EPOCHREALTIME
+  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f\n", e - s }'
+}
+
+min() { sort -g | head -1; }
+
+# (a) ------------------------------------------------------------------------
+awk 'BEGIN { for (i = 1; i <= 1000000; i++) printf "file%07d.txt\r\n", i }' > big.lst
+
+run_tovrik_write() { rm -f out.bat; "$tovrik" @Ibig.lst @Oout.bat @T del @1; }
+run_awk_write() { awk 'BEGIN { RS = "\r\n"; ORS = "\r\n" } { print " del " $1 }' big.lst > out.awk; }
+
+run_tovrik_write
+run_awk_write
+cmp -s out.bat out.awk || { echo "(a) outputs differ" >&2; exit 1; }
+
+ta=() aa=()
+for _ in 1 2 3 4 5; do
+  ta+=("$(time_once run_tovrik_write)")
+  aa+=("$(time_once run_awk_write)")
+done
+t_write=$(printf '%s\n' "${ta[@]}" | min)
+a_write=$(printf '%s\n' "${aa[@]}" | min)
+
+# (b) ------------------------------------------------------------------------
+awk 'BEGIN { for (i = 1; i <= 2000; i++) printf "true\r\n" }' > true.lst
+awk 'BEGIN { for (i = 1; i <= 2000; i++) print "word" i }' > words.txt
+
+run_tovrik_run() { COMSPEC=/bin/sh "$tovrik" @Itrue.lst true; }
+run_xargs_run() { xargs -n1 sh -c 'true' < words.txt; }
+
+tb=() xb=()
+for _ in 1 2 3; do
+  tb+=("$(time_once run_tovrik_run)")
+  xb+=("$(time_once run_xargs_run)")
+done
+t_run=$(printf '%s\n' "${tb[@]}" | min)
+x_run=$(printf '%s\n' "${xb[@]}" | min)
+
+awk -v t="$t_write" -v a="$a_write" -v tr="$t_run" -v xr="$x_run" -v awkname="$(readlink -f "$(command -v awk)")" 'BEGIN {
+  printf "(a) write mode, 1,000,000 lines: tovrik %.3f s, awk (%s) %.3f s, ratio tovrik/awk %.2f (target <= 1.00)\n", t, awkname, a, t / a
+  printf "(b) run mode, 2,000 x true:      tovrik %.3f s, xargs -n1 sh -c %.3f s, ratio tovrik/xargs %.2f (target <= 1.10)\n", tr, xr, tr / xr
+}'
