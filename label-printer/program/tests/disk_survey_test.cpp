@@ -6,6 +6,7 @@
 
 #include "disk_survey.h"
 #include "fat_image.h"
+#include "machine/volumes/volume.h"
 #include "program_fixture.h"
 
 namespace tarvin::test {
@@ -178,6 +179,121 @@ TEST_F(SurveyTest, UnreadableDiskEndsTheSurveyOnEitherAnswer) {
     EXPECT_EQ(state().startOver, c.startOver);
     EXPECT_EQ(state().quitRequested, c.quitRequested);
   }
+}
+
+// A root directory of `files` one-byte files F0000.TXT ... with a chosen
+// geometry; reading entry `faultAt` raises `fault` while `faulty` is set.
+class ScriptedVolume : public Volume {
+ public:
+  struct Script {
+    VolumeSpace space;
+    uint32_t files = 0;
+    uint32_t faultAt = UINT32_MAX;
+    DiskFault fault = DiskFault::None;
+    bool faulty = false;
+  };
+  explicit ScriptedVolume(Script& script) : script_(script) {}
+
+  DiskFault readLabel(std::array<char, 11>&, bool& found) override {
+    found = false;
+    return DiskFault::None;
+  }
+  DiskFault readSpace(VolumeSpace& space) override {
+    space = script_.space;
+    return DiskFault::None;
+  }
+  DiskFault openDirectory(std::span<const std::array<char, 11>> path, DirectoryId& id,
+                          bool& found) override {
+    id = 0;
+    found = path.empty();
+    return DiskFault::None;
+  }
+  EntryRead readEntry(DirectoryId, uint32_t index, DirectoryEntry& entry,
+                      DiskFault& fault) override {
+    if (index == script_.faultAt && script_.faulty) {
+      fault = script_.fault;
+      return EntryRead::Fault;
+    }
+    if (index >= script_.files) return EntryRead::End;
+    char name[24];
+    std::snprintf(name, sizeof name, "F%04u   TXT", index % 10000);
+    std::copy(name, name + 11, entry.name.begin());
+    entry.attributes = 0x20;
+    entry.size = 1;
+    return EntryRead::Entry;
+  }
+
+ private:
+  Script& script_;
+};
+
+VolumeSpace geometry(uint32_t sectorsPerCluster, uint32_t bytesPerSector, uint64_t total,
+                     uint64_t free) {
+  VolumeSpace space;
+  space.sectorsPerCluster = sectorsPerCluster;
+  space.bytesPerSector = bytesPerSector;
+  space.bytesPerCluster = uint64_t{sectorsPerCluster} * bytesPerSector;
+  space.totalClusters = total;
+  space.freeClusters = free;
+  return space;
+}
+
+class ScriptedSurveyTest : public SurveyTest {
+ protected:
+  uint16_t surveyScripted() {
+    machine.setDriveVolume('A', std::make_unique<ScriptedVolume>(script));
+    start();
+    state().driveLetter = 'A';
+    return surveyDiskette();
+  }
+
+  ScriptedVolume::Script script;
+};
+
+TEST_F(ScriptedSurveyTest, EmptyGeometryGivesZeroPercent) {
+  script.space = geometry(1, 512, 0, 0);
+  ASSERT_EQ(surveyScripted(), 0);
+  EXPECT_EQ(result().totalK, 0);
+  EXPECT_EQ(result().freeK, 0);
+  EXPECT_EQ(result().freePercent, 0);
+}
+
+TEST_F(ScriptedSurveyTest, HardDiskFiguresNeedNoThirtyTwoBitProducts) {
+  // 2 GB in 32K clusters, 61 % free: free bytes times 100 exceed 32 bits.
+  script.space = geometry(64, 512, 65526, 40000);
+  ASSERT_EQ(surveyScripted(), 0);
+  EXPECT_EQ(result().totalK, 65526 * 32);
+  EXPECT_EQ(result().freeK, 40000 * 32);
+  EXPECT_EQ(result().freePercent, 61);
+}
+
+TEST_F(ScriptedSurveyTest, NotReadyInTheWalkContinuesWhereItStopped) {
+  script.space = geometry(2, 512, 354, 300);
+  script.files = 5;
+  script.faultAt = 3;
+  script.fault = DiskFault::NotReady;
+  script.faulty = true;
+  machine.pressKeys({keys::Return});  // the door is still open: asked again
+  machine.then([&](TestMachine&) { script.faulty = false; });
+  machine.pressKeys({keys::Return});
+  ASSERT_EQ(surveyScripted(), 0);
+  EXPECT_EQ(names(), (std::vector<std::string>{"F0000.TXT", "F0001.TXT", "F0002.TXT", "F0003.TXT",
+                                               "F0004.TXT"}));
+}
+
+TEST_F(ScriptedSurveyTest, DataErrorInTheWalkAbandonsTheSurvey) {
+  script.space = geometry(2, 512, 354, 300);
+  script.files = 5;
+  script.faultAt = 3;
+  script.fault = DiskFault::DataError;
+  script.faulty = true;
+  std::string shown;
+  machine.then([&](TestMachine& m) { shown = m.row(23).substr(37); });
+  machine.pressKeys({keys::Return});
+  EXPECT_EQ(surveyScripted(), 1);
+  EXPECT_EQ(shown, padded("The diskette in A: could not be read.", 43));
+  EXPECT_EQ(state().startOver, 1);
+  EXPECT_LE(result().files.count, 3);  // nothing from the fault on
 }
 
 }  // namespace
