@@ -77,6 +77,16 @@ TEST_F(RunTest, EscEndsAtOnceWithThePrinterReset) {
   EXPECT_EQ(text(run.printed), kReset);
 }
 
+TEST_F(RunTest, EscRightAfterATypedNamePrintsNothing) {
+  machine.setDrive('A', image.path());
+  machine.pressKeys({keys::F(10)});
+  machine.typeLine("unused");
+  machine.pressKeys({keys::Esc});
+  testing::ProgramRun run = testing::runToExit(machine, runTarvin);
+  expectOrderlyEnd(run);
+  EXPECT_EQ(text(run.printed), kReset);
+}
+
 TEST_F(RunTest, TooLittleMemoryEndsWithStatusTwo) {
   machine.setDrive('A', image.path());
   machine.setGrantedMemory(4096);
