@@ -4,6 +4,7 @@
 
 #include "data_segment.h"
 #include "interrupts.h"
+#include "main_loop.h"
 
 namespace tarvin {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "data_segment.h"
 #include "interrupts.h"
+#include "main_loop.h"
 #include "screen_keyboard.h"
 
 namespace tarvin {

@@ -1,9 +1,12 @@
 // Start-up, the main loop and the orderly end.
+#include "main_loop.h"
+
 #include <cstdlib>
 #include <span>
 
 #include "data_segment.h"
 #include "interrupts.h"
+#include "main_loop.h"
 #include "program.h"
 
 namespace tarvin {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "data_segment.h"
+#include "main_loop.h"
 #include "screen_keyboard.h"
 
 namespace tarvin {

@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-#include "machine/pc.h"
-
 namespace tarvin {
 
 // Label formats in the order of the menu's Format column.
@@ -32,18 +30,5 @@ struct ProgramState {
   int16_t startOver;      // an error prompt was answered with Return
   int16_t quitRequested;  // an error prompt was answered with Esc
 };
-
-// True when an error prompt asked to abandon the work in progress.
-bool workAbandoned();
-
-// The drive count DOS reports, without changing the current drive.
-int16_t countDrives();
-
-// Prepares the machine and the program state; ends the program with status 2
-// when DOS granted too little memory.
-void startProgram(Pc& pc);
-
-// Resets the printer, clears the screen, restores the cursor, exits with 0.
-[[noreturn]] void endProgram();
 
 }  // namespace tarvin

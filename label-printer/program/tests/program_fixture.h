@@ -10,6 +10,7 @@
 
 #include "data_segment.h"
 #include "machine/testing/test_machine.h"
+#include "main_loop.h"
 
 namespace tarvin::test {
 
