@@ -41,12 +41,12 @@ void RealMemory::writeMemoryTop() {
 uint8_t* RealMemory::resolve(uint16_t segment, uint16_t offset, uint16_t length) {
   if (uint32_t{offset} + length > kFullSegment) return nullptr;
   const uint32_t address = uint32_t{segment} * 16 + offset;
-  if (contains(0, vectorTable_.size(), address, length)) return &vectorTable_[address];
+  if (contains(0, vectorTable_.size(), address, length)) return vectorTable_.data() + address;
   const uint32_t pspBase = uint32_t{kPspSegment} * 16;
-  if (contains(pspBase, psp_.size(), address, length)) return &psp_[address - pspBase];
+  if (contains(pspBase, psp_.size(), address, length)) return psp_.data() + (address - pspBase);
   const uint32_t dataBase = uint32_t{kDataSegment} * 16;
   if (!data_.empty() && contains(dataBase, data_.size(), address, length)) {
-    return &data_[address - dataBase];
+    return data_.data() + (address - dataBase);
   }
   return nullptr;
 }

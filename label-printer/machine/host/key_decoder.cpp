@@ -66,6 +66,7 @@ constexpr std::array kSequences = {
     Sequence{"\x1b[19~", pckeys::function(8)},
     Sequence{"\x1b[20~", pckeys::function(9)},
     Sequence{"\x1b[21~", pckeys::function(10)},
+    Sequence{"\x1bOM", pckeys::Return},
 };
 
 bool isFinalByte(char c) {

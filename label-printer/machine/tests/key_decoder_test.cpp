@@ -49,7 +49,7 @@ TEST(KeyDecoder, TranslatesTerminalInputToPcKeys) {
        "9\x1b"
        "0",
        {function(1), function(9), function(10)}},
-      {"\r \x03\t", {Return, Space, CtrlC, Tab}},
+      {"\r \x03\t\x1bOM", {Return, Space, CtrlC, Tab, Return}},
       {"\x7f\x08", {Backspace, Backspace}},
       {"aZ~", {{'a', 0x1E}, {'Z', 0x2C}, {'~', 0x29}}},
       {"\xc3\xa9\xe2\x94\x80", {{0x82, 0}, {0xC4, 0}}},  // é and a line character
