@@ -13,8 +13,6 @@ namespace tovrik {
 template <std::size_t Capacity>
 class BoundedText {
  public:
-  static constexpr std::size_t kCapacity = Capacity;
-
   void Clear() {
     length_ = 0;
     truncated_ = false;
@@ -33,19 +31,10 @@ class BoundedText {
       Append(c);
   }
 
-  // Keeps the first `length` characters (no effect on a shorter text).
-  void CutTo(std::size_t length) {
-    if (length < length_) {
-      length_ = length;
-      truncated_ = true;
-    }
-  }
-
   std::string_view View() const { return {bytes_.data(), length_}; }
   std::size_t Length() const { return length_; }
   bool Empty() const { return length_ == 0; }
   bool Truncated() const { return truncated_; }
-  char operator[](std::size_t index) const { return bytes_[index]; }
 
  private:
   std::array<char, Capacity> bytes_{};
