@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real terminal under tarvin, driven through tmux: the refusal without a
 # terminal, the request to enlarge a small one and the redraw after a
-# resize, Alt-0 as F10, and the terminal given back after SIGTERM.
+# resize, Alt-0 as F10, and the terminal given back after a signal.
 #   tarvin_terminal_test.sh TARVIN_BINARY
 set -uo pipefail
 
@@ -55,20 +55,32 @@ tmux -L "$socket" send-keys -t t "abc"
 await "Volume Name (11 chars): abc"
 tmux -L "$socket" send-keys -t t Enter
 
-# 4. SIGTERM ends it with the terminal given back in its normal modes.
-pid=""
-for _ in $(seq 1 50); do
-  pid=$(pgrep -n -f "^$tarvin\$" -P "$(tmux -L "$socket" display -p -t t '#{pane_pid}')") && break
-  sleep 0.1
+# 4. A signal that ends it (SIGTERM, or a crash such as SIGSEGV) leaves the
+# terminal in its normal modes.
+tarvin_pid() {
+  local pane
+  pane=$(tmux -L "$socket" display -p -t t '#{pane_pid}')
+  for _ in $(seq 1 50); do
+    pgrep -n -f "^$tarvin\$" -P "$pane" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+tmux -L "$socket" kill-session -t t
+for signal in TERM:143 SEGV:139; do
+  tmux -L "$socket" -f /dev/null new-session -d -s t -x 90 -y 30 \
+    "TARVIN_A=$work/disk TARVIN_PRN=$work/out.prn '$tarvin'; echo EXIT=\$?; stty -a; sleep 60"
+  await "Press the space bar to" || continue
+  if pid=$(tarvin_pid); then
+    kill -"${signal%:*}" "$pid"
+    await "EXIT=${signal#*:}"
+    screen | grep -qE '(^| )-icanon( |$)' && fail "terminal left in raw mode after SIG${signal%:*}"
+    screen | grep -qE '(^| )icanon( |$)' || fail "no terminal settings shown after SIG${signal%:*}"
+  else
+    fail "tarvin process not found"
+  fi
+  tmux -L "$socket" kill-session -t t
 done
-if [[ -n $pid ]]; then
-  kill -TERM "$pid"
-  await "EXIT=143"
-  screen | grep -qE '(^| )-icanon( |$)' && fail "terminal left in raw mode after SIGTERM"
-  screen | grep -qE '(^| )icanon( |$)' || fail "no terminal settings shown after SIGTERM"
-else
-  fail "tarvin process not found"
-fi
 
 if ((failures)); then
   echo "$failures failure(s)"
