@@ -95,15 +95,16 @@ int PosixDiskCache::Settle(int fd) {
   return -1;
 }
 
-void PosixDiskCache::SettleAll() {
+void PosixDiskCache::WriteAllPending() {
   for (int fd = 0; fd < kSlots; ++fd) {
     Slot& slot = slots_[static_cast<std::size_t>(fd)];
-    if (slot.kind != Slot::Kind::Disk) continue;
     // A failed write stays to be told by the next call on the descriptor.
-    const int deferred = slot.deferredError;
-    if (Settle(fd) != 0 && deferred == 0) slot.deferredError = errno;
-    if (deferred != 0) slot.deferredError = deferred;
+    if (slot.kind == Slot::Kind::Disk) WritePending(fd, slot);
   }
+}
+
+void PosixDiskCache::SettleAll() {
+  for (int fd = 0; fd < kSlots; ++fd) Settle(fd);
 }
 
 ssize_t PosixDiskCache::Read(int fd, std::uint8_t* buffer, std::size_t count) {

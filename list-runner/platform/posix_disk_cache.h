@@ -26,7 +26,10 @@ class PosixDiskCache {
   // Writes what waits and gives back what was read ahead, so that the descriptor's file and
   // position are exactly what the caller has written and read.
   int Settle(int fd);
-  // Settles every descriptor (before a command runs, at the end of the program).
+  // Writes what waits on every descriptor, before a command runs. What was read ahead stays:
+  // the commands inherit no descriptor the program reads from.
+  void WriteAllPending();
+  // Settles every descriptor, at the end of the program.
   void SettleAll();
 
  private:

@@ -234,7 +234,7 @@ DosError PosixDos::Execute(std::string_view program, std::string_view commandTai
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   }
   // The command sees every file as far as the program has written it.
-  cache_.SettleAll();
+  cache_.WriteAllPending();
   pid_t child = 0;
   const int spawned = posix_spawn(&child, path.data(), &actions, nullptr, argv, environment_);
   posix_spawn_file_actions_destroy(&actions);
