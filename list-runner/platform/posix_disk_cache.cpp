@@ -104,7 +104,8 @@ void PosixDiskCache::WriteAllPending() {
 }
 
 void PosixDiskCache::SettleAll() {
-  for (int fd = 0; fd < kSlots; ++fd) Settle(fd);
+  for (int fd = 0; fd < kSlots; ++fd)
+    Settle(fd);
 }
 
 ssize_t PosixDiskCache::Read(int fd, std::uint8_t* buffer, std::size_t count) {
