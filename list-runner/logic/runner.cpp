@@ -34,13 +34,14 @@ void Report(Dos& dos, std::string_view text, std::string_view name) {
   dos.ReportError(message.View());
 }
 
-void WarnCommandCut(Dos& dos, std::uint64_t lineNumber) {
+void ReportLine(Dos& dos, std::string_view before, std::uint64_t lineNumber,
+                std::string_view after) {
   char digits[24];
   const auto converted = std::to_chars(digits, digits + sizeof digits, lineNumber);
   Message message;
-  message.Append("Warning: the command of list line ");
+  message.Append(before);
   message.Append(std::string_view(digits, static_cast<std::size_t>(converted.ptr - digits)));
-  message.Append(" was cut to 80 characters");
+  message.Append(after);
   dos.ReportError(message.View());
 }
 
@@ -84,7 +85,10 @@ void ProcessList(Dos& dos, RunnerState& state) {
 
     ExpandTemplate(state.Template.CommandTemplate.View(), state.Line, state.Command);
     // The cut command is still run or written, but it may name the wrong file: say so.
-    if (state.Command.Truncated()) WarnCommandCut(dos, state.LineNumber);
+    if (state.Command.Truncated()) {
+      ReportLine(dos, "Warning: the command of list line ", state.LineNumber,
+                 " was cut to 80 characters");
+    }
     if (state.Template.WriteMode) {
       state.OutputFile.WriteLine(state.Command.View());
       if (state.OutputFile.Error() != DosError::None) return;
@@ -102,8 +106,13 @@ void RunCommand(Dos& dos, RunnerState& state, std::string_view command) {
   program.Append(state.InterpreterPath.View());
   const DosError result =
       dos.Execute(program.View(), tail.View(), state.ListFile.IsStandardInput());
-  // A failed command makes no difference to the run, an interpreter that cannot be started does.
-  if (result != DosError::None && !state.InterpreterFailed) {
+  // A failed command makes no difference to the run; a command that could not be handed to the
+  // interpreter, or an interpreter that cannot be started, does.
+  if (result == DosError::InvalidData) {
+    state.CommandRefused = true;
+    ReportLine(dos, "Cannot pass the command of list line ", state.LineNumber,
+               " to the command interpreter");
+  } else if (result != DosError::None && !state.InterpreterFailed) {
     state.InterpreterFailed = true;
     Report(dos, "Cannot run command interpreter ", program.View());
   }
@@ -121,7 +130,9 @@ int EndRun(Dos& dos, RunnerState& state) {
     Report(dos, "Write error on ", OutputName(state));
     state.Status = kExitFailure;
   }
-  if (state.InterpreterFailed && state.Status == kExitSuccess) state.Status = kExitFailure;
+  if ((state.InterpreterFailed || state.CommandRefused) && state.Status == kExitSuccess) {
+    state.Status = kExitFailure;
+  }
   if (broken) state.Status = kExitBreak;
   return state.Status;
 }

@@ -26,6 +26,7 @@ struct RunnerState {
   Text80 Command;
   std::uint64_t LineNumber = 0;
   bool InterpreterFailed = false;
+  bool CommandRefused = false;
   int Status = kExitSuccess;
 };
 

@@ -21,6 +21,7 @@ enum class DosError : std::uint16_t {
   InvalidHandle = 6,
   NotEnoughMemory = 8,
   BadFormat = 11,
+  InvalidData = 13,
   WriteFault = 29,
   ReadFault = 30,
   GeneralFailure = 31,
@@ -61,6 +62,7 @@ class Dos {
   virtual bool IsDevice(Handle handle) = 0;
   // 4Bh 00h: loads and runs `program` with `commandTail` ("/C " and a command) and waits until
   // it ends. With `detachStandardInput` the program's standard input is the null device.
+  // InvalidData: the tail holds a NUL byte, which a command cannot be given.
   virtual DosError Execute(std::string_view program, std::string_view commandTail,
                            bool detachStandardInput) = 0;
 

@@ -223,7 +223,7 @@ DosError PosixDos::Execute(std::string_view program, std::string_view commandTai
   PathBuffer path;
   std::array<char, 256> command;
   if (!CopyTerminated(program, path) || program.empty()) return DosError::FileNotFound;
-  if (!CopyTerminated(commandTail, command)) return DosError::BadFormat;
+  if (!CopyTerminated(commandTail, command)) return DosError::InvalidData;
   char switchC[] = "-c";
   char* const argv[] = {path.data(), switchC, command.data(), nullptr};
 

@@ -207,6 +207,16 @@ TEST_F(TovrikRunner, AMissingComspecIsAnInterpreterThatCannotStart) {
   EXPECT_EQ(dos.errorLines, std::vector<std::string>{"Cannot run command interpreter "});
 }
 
+TEST_F(TovrikRunner, ACommandHoldingANulByteIsReportedAndTheLoopGoesOn) {
+  using namespace std::string_literals;
+  dos.standardInput.bytes = "a\0b\r\nc\r\n"s;
+  EXPECT_EQ(Run("x @1"), kExitFailure);
+  EXPECT_EQ(Tails(), (std::vector<std::string>{"/C x a\0b"s, "/C x c"}));
+  EXPECT_EQ(dos.errorLines,
+            std::vector<std::string>{
+                "Cannot pass the command of list line 1 to the command interpreter"});
+}
+
 TEST_F(TovrikRunner, ACutCommandIsRunAndWarnedAbout) {
   dos.standardInput.bytes = "short\r\n" + std::string(100, 'L') + "\r\nshort\r\n";
   EXPECT_EQ(Run("echo @L"), kExitSuccess);

@@ -109,6 +109,7 @@ bool MemoryDos::IsDevice(Handle handle) {
 DosError MemoryDos::Execute(std::string_view program, std::string_view tail,
                             bool detachStandardInput) {
   executions.push_back({std::string(program), std::string(tail), detachStandardInput});
+  if (tail.find('\0') != std::string_view::npos) return DosError::InvalidData;
   if (std::find(programs.begin(), programs.end(), program) == programs.end()) {
     return DosError::FileNotFound;
   }

@@ -46,7 +46,8 @@ class MemoryDos final : public Dos {
   MemoryFile standardOutput;
   std::string commandTail;
   std::vector<std::uint8_t> environment;
-  // Programs that Execute can start; any other fails with FileNotFound.
+  // Programs that Execute can start; any other fails with FileNotFound. A command tail holding a
+  // NUL byte fails with InvalidData, as it does on POSIX.
   std::vector<std::string> programs;
   // Every attempt to run a program, those that failed included.
   std::vector<Execution> executions;

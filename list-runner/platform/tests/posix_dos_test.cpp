@@ -145,6 +145,8 @@ TEST_F(TovrikPosixDos, AnInterpreterThatCannotStartIsAnError) {
   EXPECT_EQ(dos.Execute(PathOf("missing"), "/C true", false), DosError::FileNotFound);
   EXPECT_EQ(dos.Execute("", "/C true", false), DosError::FileNotFound);
   EXPECT_EQ(dos.Execute(dir.string(), "/C true", false), DosError::AccessDenied);
+  using namespace std::string_literals;
+  EXPECT_EQ(dos.Execute("/bin/sh", "/C echo a\0b"s, false), DosError::InvalidData);
 }
 
 TEST_F(TovrikPosixDos, ABreakSignalIsCaughtAndCutsReadsShort) {
