@@ -34,6 +34,9 @@ HostPc::HostPc(std::unique_ptr<Terminal> terminal, std::string printerTarget)
 HostPc::~HostPc() = default;
 
 void HostPc::exit(uint8_t status) {
+  // The last screen, as the program left it, stays on terminals that have
+  // no separate full-screen mode to leave.
+  terminal_->show(machine_->screen());
   terminal_->restore();
   printer_.close();
   std::exit(status);
