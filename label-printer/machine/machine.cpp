@@ -32,12 +32,10 @@ Machine::Machine(MachineDevices devices)
       display_(devices.display),
       printer_(devices.printer),
       clock_(devices.clock),
-      exit_(devices.exit),
-      transferArea_{RealMemory::kPspSegment, 0x80} {}
+      exit_(devices.exit) {}
 
 ProgramSegments Machine::load(std::span<const CodeEntry> codeEntries,
                               std::span<uint8_t> dataSegment) {
-  transferArea_ = FarPointer{RealMemory::kPspSegment, 0x80};
   return memory_.load(codeEntries, dataSegment);
 }
 
@@ -128,8 +126,8 @@ void Machine::dos(InterruptRegisters& r) {
       getDate(r);
       return;
     case 0x2F:
-      r.es = transferArea_.segment;
-      r.bx = transferArea_.offset;
+      r.es = kTransferArea.segment;
+      r.bx = kTransferArea.offset;
       return;
     case 0x36:
       freeSpace(r);

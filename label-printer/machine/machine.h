@@ -47,6 +47,9 @@ class Machine : public Pc, private ConsoleTerminal {
   const TextScreen& screen() const { return screen_; }
 
  private:
+  // The disk transfer area: the default one, PSP:0080h (there is no call to move it).
+  static constexpr FarPointer kTransferArea{RealMemory::kPspSegment, 0x80};
+
   // Critical-error answers of the program's INT 24h handler.
   enum class Answer : uint8_t { Ignore = 0, Retry = 1, Fail };
   enum class DiskOutcome : uint8_t { Done, Ignored, Failed };
@@ -89,7 +92,6 @@ class Machine : public Pc, private ConsoleTerminal {
   ProgramExit& exit_;
   RealMemory memory_;
   TextScreen screen_;
-  FarPointer transferArea_;
   std::array<std::unique_ptr<Volume>, kMaxDrives> drives_;
   int currentDrive_ = 0;
   std::deque<uint8_t> heldInput_;  // the rest of a console line read through 3Fh

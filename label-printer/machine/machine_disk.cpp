@@ -166,7 +166,7 @@ void Machine::searchVolumeLabel(InterruptRegisters& r) {
   // header when the search used one, the drive number, then the 32-byte
   // directory entry.
   const uint16_t header = extended ? 7 : 0;
-  uint8_t* image = memory_.resolve(transferArea_.segment, transferArea_.offset,
+  uint8_t* image = memory_.resolve(kTransferArea.segment, kTransferArea.offset,
                                    static_cast<uint16_t>(header + 33));
   if (image == nullptr) return;
   std::fill_n(image, header + 33, uint8_t{0});
@@ -200,7 +200,7 @@ void Machine::findFirst(InterruptRegisters& r) {
   }
   const int index = path.drive < 0 ? currentDrive_ : path.drive;
   Volume* volume = drive(index);
-  uint8_t* record = memory_.resolve(transferArea_.segment, transferArea_.offset, kSearchRecordSize);
+  uint8_t* record = memory_.resolve(kTransferArea.segment, kTransferArea.offset, kSearchRecordSize);
   if (volume == nullptr || record == nullptr) {
     r.ax = kErrorPathNotFound;
     r.carry = 1;
@@ -227,7 +227,7 @@ void Machine::findFirst(InterruptRegisters& r) {
 }
 
 void Machine::findNext(InterruptRegisters& r) {
-  uint8_t* record = memory_.resolve(transferArea_.segment, transferArea_.offset, kSearchRecordSize);
+  uint8_t* record = memory_.resolve(kTransferArea.segment, kTransferArea.offset, kSearchRecordSize);
   if (record == nullptr) {
     r.ax = kErrorNoMoreFiles;
     r.carry = 1;
