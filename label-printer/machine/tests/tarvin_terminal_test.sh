@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real terminal under tarvin, driven through tmux: the refusal without a
-# terminal, the request to enlarge a small one and the redraw after a
-# resize, Alt-0 as F10, and the terminal given back after a signal.
+# terminal, the menu's characters and highlight, the request to enlarge a
+# small terminal and the redraw after a resize, Alt-0 as F10, and the
+# terminal given back after a signal.
 #   tarvin_terminal_test.sh TARVIN_BINARY
 set -uo pipefail
 
@@ -42,6 +43,9 @@ cd "$work" || exit 1
 tmux -L "$socket" -f /dev/null new-session -d -s t -x 90 -y 30 \
   "TARVIN_A=$work/disk TARVIN_PRN=$work/out.prn '$tarvin'; echo EXIT=\$?; stty -a; sleep 60"
 await "Press the space bar to"
+# Code page 437 frame characters drawn as Unicode, the highlight in reverse video.
+screen | grep -qF "╔═════════════════════════════════╗" || fail "frame not drawn in Unicode"
+tmux -L "$socket" capture-pane -t t -p -e | grep -qF $'==>\e[7mA:' || fail "highlight not in reverse video"
 tmux -L "$socket" resize-window -t t -x 60 -y 20
 await "Please enlarge the terminal to 80 x 25."
 screen | grep -qF "Press the space bar" && fail "menu still shown on a small terminal"
