@@ -129,11 +129,33 @@ std::int32_t readCode(BlockIo& io) {
 
 std::int16_t fillCodeRing(BlockIo& io, CodeRing& ring) {
   progressTick(io);
+  RunState& run = io.run;
+  const auto put = [&ring](std::uint16_t code) {
+    ring.storage[ring.tail] = code;
+    ring.tail = nextSlot(ring, ring.tail);
+  };
   while (!ringFull(ring)) {
+    // Both codes of a whole group in the block go in at once when the ring has room for
+    // them; readCode handles everything else the same way, one code at a time.
+    if (run.halfPending == 0 && run.blockCount - run.blockFill >= kGroupBytes &&
+        nextSlot(ring, nextSlot(ring, ring.tail)) != ring.head && run.inputEnded == 0) {
+      const std::uint8_t* group = run.blockBuffer + run.blockFill;
+      run.blockFill = static_cast<std::int16_t>(run.blockFill + kGroupBytes);
+      const std::uint16_t first = firstCode(group);
+      const std::uint16_t second = secondCode(group);
+      put(first);
+      if (first == kEndCode) {
+        run.heldCode = second;
+        run.halfPending = 1;
+        break;
+      }
+      put(second);
+      if (second == kEndCode) break;
+      continue;
+    }
     const std::int32_t code = readCode(io);
     if (code < 0) return -1;
-    ring.storage[ring.tail] = static_cast<std::uint16_t>(code);
-    ring.tail = nextSlot(ring, ring.tail);
+    put(static_cast<std::uint16_t>(code));
     if (code == kEndCode) break;
   }
   return 0;

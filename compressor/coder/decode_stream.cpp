@@ -76,20 +76,22 @@ std::int16_t decodeStream(CodeRingCallback fill, ByteRingCallback drain, PhraseT
       return 0;
     }
 
-    // Walk the reversed chain, writing the bytes and restoring each link.
-    const int free = (output.head - output.tail - 1 + slots) % slots;
-    if (length <= free && length <= slots - output.tail) {
-      std::uint8_t* out = output.storage + output.tail;
+    // Walk the reversed chain, writing the bytes and restoring each link. When the phrase
+    // fits between tail and the end of the storage without filling the ring, the bytes go
+    // straight in; otherwise one by one, draining whenever the ring is full.
+    const int tail = output.tail;
+    const int free = output.head > tail ? output.head - tail - 1 : slots - tail + output.head - 1;
+    if (length <= free && length <= slots - tail) {
+      std::uint8_t* out = output.storage + tail;
       *out++ = static_cast<std::uint8_t>(c - 1);
       while (reversed != 0) {
-        *out++ = static_cast<std::uint8_t>(phrases[reversed].suffix - 1);
-        const std::uint16_t down = phrases[reversed].prefix;
+        const PhraseRecord record = phrases[reversed];
+        *out++ = static_cast<std::uint8_t>(record.suffix - 1);
         phrases[reversed].prefix = c;
         c = reversed;
-        reversed = down;
+        reversed = record.prefix;
       }
-      const int tail = output.tail + length;
-      output.tail = static_cast<std::int16_t>(tail == slots ? 0 : tail);
+      output.tail = static_cast<std::int16_t>(tail + length == slots ? 0 : tail + length);
     } else {
       SlowOutput slow(drain, output);
       if (!slow.put(static_cast<std::uint8_t>(c - 1))) return StatusFirstByteWriteFailed;

@@ -30,6 +30,25 @@ std::uint32_t pairKey(std::uint16_t prefix, std::uint16_t suffix) {
   return recordKey(PhraseRecord{prefix, suffix});
 }
 
+// The entry (prefix, suffix) of `wanted` in its bucket, or 0. A found entry moves to the
+// front of its chain: phrases that were just extended tend to be extended again soon.
+std::uint16_t findEntry(HashIndex& index, const PhraseTable& phrases, std::uint16_t bucket,
+                        std::uint32_t wanted) {
+  std::uint16_t candidate = index[bucket].bucketHead;
+  if (candidate == 0 || recordKey(phrases[candidate]) == wanted) return candidate;
+  std::uint16_t before;
+  do {
+    before = candidate;
+    candidate = index[candidate].chainNext;
+  } while (candidate != 0 && recordKey(phrases[candidate]) != wanted);
+  if (candidate != 0) {
+    index[before].chainNext = index[candidate].chainNext;
+    index[candidate].chainNext = index[bucket].bucketHead;
+    index[bucket].bucketHead = candidate;
+  }
+  return candidate;
+}
+
 }  // namespace
 
 std::int16_t encodeStream(ByteRingCallback fill, CodeRingCallback drain, PhraseTable& phrases,
@@ -52,6 +71,7 @@ std::int16_t encodeStream(ByteRingCallback fill, CodeRingCallback drain, PhraseT
   const std::uint8_t* const bytes = input.storage;
   const std::int16_t last = input.last;
   std::int16_t head = input.head;
+  std::int16_t tail = input.tail;
   while (cur != kEndCode) {
     const Allocation allocation = allocateCode(leaves, phrases, nextFree);
     const std::uint16_t entry = allocation.code;
@@ -63,27 +83,26 @@ std::int16_t encodeStream(ByteRingCallback fill, CodeRingCallback drain, PhraseT
     std::uint16_t suffix;
     std::uint16_t bucket;
     for (;;) {
-      if (head == input.tail) {
+      if (head == tail) {
         input.head = head;
         while (ringEmpty(input) && input.ended == 0) {
           if (fill(input) != 0) return StatusReadFailed;
         }
         head = input.head;
+        tail = input.tail;
       }
-      if (head == input.tail) {
+      if (head == tail) {
         suffix = kEndCode;
       } else {
         suffix = static_cast<std::uint16_t>(bytes[head] + 1);
         head = head == last ? 0 : static_cast<std::int16_t>(head + 1);
       }
       bucket = bucketOf(match, suffix);
-      const std::uint32_t wanted = pairKey(match, suffix);
-      std::uint16_t candidate = index[bucket].bucketHead;
-      while (candidate != 0 && recordKey(phrases[candidate]) != wanted) {
-        candidate = index[candidate].chainNext;
-      }
-      if (candidate == 0) break;
-      match = candidate;
+      // A leaf is the prefix of no entry, so there is nothing to look up.
+      if (leaves[match].newer >= 0) break;
+      const std::uint16_t found = findEntry(index, phrases, bucket, pairKey(match, suffix));
+      if (found == 0) break;
+      match = found;
     }
 
     addDependent(leaves, match);
