@@ -51,15 +51,30 @@ if test -t 0 && test -t 1; then
   else
     echo "Nothing was printed (printer output would be in $labels)."
   fi
-else
-  echo "No terminal attached: tarvin needs one, so it was not started."
-  echo "Built these diskette images in $out:"
-  for image in "$work" "$archive"; do
-    echo
-    echo "== $image"
-    mdir -i "$image" -/ ::
-  done
+elif command -v tmux >/dev/null; then
+  # No terminal here: run tarvin in a detached tmux terminal and press the keys
+  # a user would: a label for A:, then B: marked and a label for it, then Esc.
+  socket="tarvin-demo-$$"
+  screen() { tmux -L "$socket" capture-pane -p -t demo; }
+  press() { tmux -L "$socket" send-keys -t demo "$@"; sleep 1; }
+  tmux -L "$socket" new-session -d -s demo -x 80 -y 25 \
+    "TARVIN_A='$work' TARVIN_B='$archive' TARVIN_PRN='$labels' '$tarvin'"
+  trap 'tmux -L "$socket" kill-server 2>/dev/null || true' EXIT
+  sleep 1
+  press Space
+  echo "The menu screen after the label of A: was printed (tarvin in a detached tmux terminal):"
+  screen
+  press Down
+  press Enter
+  press Space
+  press Escape
   echo
-  echo "Run it yourself with:"
+  echo "Printer output: $labels ($(wc -c <"$labels") bytes); the two labels without their printer commands:"
+  # Drop the printer's command sequences; keep the text lines.
+  perl -pe 's/\e(C\0.|C.|S.|3.|2|T)//g; s/[\f\x0f\x12\r]//g' "$labels"
+  echo
+  echo "Run it on a terminal with:"
   echo "  TARVIN_A=$work TARVIN_B=$archive TARVIN_PRN=$labels $tarvin"
+else
+  echo "No terminal attached and no tmux: tarvin needs a terminal, so it was not started."
 fi
