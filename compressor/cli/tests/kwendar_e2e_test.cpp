@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_texts.h"
 #include "program_run.h"
 
 namespace kwendar {
@@ -25,17 +26,9 @@ using testing::Program;
 using testing::ProgramRun;
 using Words = std::vector<std::string>;
 
-const std::string kBanner = "kwendar 1.0, 12-bit dictionary compressor\n";
-const std::string kUsage =
-    "The correct form is kwendar inFile outFile [flags]\n"
-    "The possible flags are:\n"
-    "/e: encode, /d or /u: decode, /s: statistics, /h: help,\n"
-    "/n: noisy, /f: filter, /r: replace\n"
-    "The noisy option will output digits on stderr to indicate file activity\n"
-    "The filter option allows file names to be omitted.  If no files\n"
-    "are specified, input is taken from standard input, and output goes\n"
-    "to standard output.  If one file name is specified, output goes to\n"
-    "to standard output.\n";
+using testing::kBanner;
+using testing::kUsage;
+
 const std::string kText = "It was the best of times, it was the worst of times; it was the best.\n";
 
 std::string readFile(const fs::path& path) {

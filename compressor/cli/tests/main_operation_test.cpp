@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_texts.h"
 #include "fake_dos_files.h"
 #include "fake_dos_handles.h"
 
@@ -13,23 +14,15 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-const std::string kBanner = "kwendar 1.0, 12-bit dictionary compressor\n";
-const std::string kUsage =
-    "The correct form is kwendar inFile outFile [flags]\n"
-    "The possible flags are:\n"
-    "/e: encode, /d or /u: decode, /s: statistics, /h: help,\n"
-    "/n: noisy, /f: filter, /r: replace\n"
-    "The noisy option will output digits on stderr to indicate file activity\n"
-    "The filter option allows file names to be omitted.  If no files\n"
-    "are specified, input is taken from standard input, and output goes\n"
-    "to standard output.  If one file name is specified, output goes to\n"
-    "to standard output.\n";
+using testing::kBanner;
+using testing::kUsage;
+
 // abababab, stamped 14 March 1986 10:30:20, compressed.
 const std::string kAbabCompressed("\x06\xFF\xCA\x53\x6E\x0C\x06\x20\x63\x10\x11\x03\x06\x30\x00",
                                   15);
 constexpr DosTimeDate kMarch1986{0x53CA, 0x0C6E};
 
-class MainOperationTest : public testing::Test {
+class MainOperationTest : public ::testing::Test {
  protected:
   MainOperationTest() {
     files.add("in", "hello, hello, hello world");
@@ -63,7 +56,7 @@ struct RefusalCase {
   std::string out;  // the content of "out" afterwards
 };
 
-class RefusalTest : public MainOperationTest, public testing::WithParamInterface<RefusalCase> {};
+class RefusalTest : public MainOperationTest, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(RefusalTest, MessagesStatusAndWhatIsLeftBehind) {
   const RefusalCase& c = GetParam();
@@ -77,7 +70,7 @@ TEST_P(RefusalTest, MessagesStatusAndWhatIsLeftBehind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusalTest,
-    testing::Values(
+    ::testing::Values(
         RefusalCase{{}, kUsage, 0, "<missing>"}, RefusalCase{{"?"}, kUsage, 0, "<missing>"},
         RefusalCase{{"in", "out", "/h"}, kUsage, 0, "<missing>"},
         RefusalCase{{"in", "out", "c", "/h"}, "Must have two file names\n", 2, "<missing>"},
@@ -149,7 +142,7 @@ TEST_F(MainOperationTest, TheFirstSixBytesChooseTheDirection) {
       {"abababab", {"/d"}, "This file was not encoded by KWENDAR\n", 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.input) + testing::PrintToString(c.flags));
+    SCOPED_TRACE(::testing::PrintToString(c.input) + ::testing::PrintToString(c.flags));
     FakeDosHandles handles;
     FakeDosFiles names(handles);
     names.add("x", c.input);
