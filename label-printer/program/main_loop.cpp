@@ -6,7 +6,6 @@
 
 #include "data_segment.h"
 #include "interrupts.h"
-#include "main_loop.h"
 #include "program.h"
 
 namespace tarvin {
