@@ -67,11 +67,15 @@ std::int16_t encodeStream(ByteRingCallback fill, CodeRingCallback drain, PhraseT
     input.head = nextSlot(input, input.head);
   }
 
-  // The ring's position is kept in locals over the byte loop and stored back around refills.
+  // The positions of both rings are kept in locals over the loop and stored back around the
+  // callbacks. Bytes are taken through a pointer up to the end of the run of queued bytes
+  // that lies before the ring's end or its tail.
   const std::uint8_t* const bytes = input.storage;
-  const std::int16_t last = input.last;
-  std::int16_t head = input.head;
-  std::int16_t tail = input.tail;
+  const std::uint8_t* next = bytes + input.head;
+  const std::uint8_t* stop = bytes + (input.tail >= input.head ? input.tail : input.last + 1);
+  std::uint16_t* const codeSlots = codes.storage;
+  const std::int16_t codeLast = codes.last;
+  std::int16_t codeTail = codes.tail;
   while (cur != kEndCode) {
     const Allocation allocation = allocateCode(leaves, phrases, nextFree);
     const std::uint16_t entry = allocation.code;
@@ -83,19 +87,23 @@ std::int16_t encodeStream(ByteRingCallback fill, CodeRingCallback drain, PhraseT
     std::uint16_t suffix;
     std::uint16_t bucket;
     for (;;) {
-      if (head == tail) {
-        input.head = head;
-        while (ringEmpty(input) && input.ended == 0) {
-          if (fill(input) != 0) return StatusReadFailed;
+      if (next == stop) {
+        auto head = static_cast<std::int16_t>(next - bytes);
+        if (head == input.last + 1) head = 0;
+        if (head == input.tail) {
+          input.head = head;
+          while (ringEmpty(input) && input.ended == 0) {
+            if (fill(input) != 0) return StatusReadFailed;
+          }
+          head = input.head;
         }
-        head = input.head;
-        tail = input.tail;
+        next = bytes + head;
+        stop = bytes + (input.tail >= head ? input.tail : input.last + 1);
       }
-      if (head == tail) {
+      if (next == stop) {
         suffix = kEndCode;
       } else {
-        suffix = static_cast<std::uint16_t>(bytes[head] + 1);
-        head = head == last ? 0 : static_cast<std::int16_t>(head + 1);
+        suffix = static_cast<std::uint16_t>(*next++ + 1);
       }
       bucket = bucketOf(match, suffix);
       // A leaf is the prefix of no entry, so there is nothing to look up.
@@ -111,13 +119,22 @@ std::int16_t encodeStream(ByteRingCallback fill, CodeRingCallback drain, PhraseT
     index[entry].chainNext = index[bucket].bucketHead;
     index[bucket].bucketHead = entry;
 
-    while (ringFull(codes)) {
-      if (drain(codes) != 0) return StatusCodeWriteFailed;
+    const std::int16_t afterTail =
+        codeTail == codeLast ? 0 : static_cast<std::int16_t>(codeTail + 1);
+    if (afterTail == codes.head) {
+      codes.tail = codeTail;
+      while (ringFull(codes)) {
+        if (drain(codes) != 0) return StatusCodeWriteFailed;
+      }
+      codeTail = codes.tail;
     }
-    codes.storage[codes.tail] = match;
-    codes.tail = nextSlot(codes, codes.tail);
+    codeSlots[codeTail] = match;
+    codeTail = codeTail == codeLast ? 0 : static_cast<std::int16_t>(codeTail + 1);
     cur = suffix;
   }
+  codes.tail = codeTail;
+  auto head = static_cast<std::int16_t>(next - bytes);
+  if (head == input.last + 1) head = 0;
   input.head = head;
   return 0;
 }
