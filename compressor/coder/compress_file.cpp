@@ -59,7 +59,9 @@ std::int16_t compressFile(RunState& run, DosHandles& dos) {
     return failRun(dos, StatusFinalWriteFailed);
   }
   const std::int32_t written = dos.write(run.outputHandle, run.blockBuffer, run.blockFill);
-  if (written != run.blockFill) return failRun(dos, StatusLastBlockShort);
+  if (written != run.blockFill || dos.flush(run.outputHandle) != 0) {
+    return failRun(dos, StatusLastBlockShort);
+  }
   run.outputCount += written;
 
   dos.close(run.outputHandle);

@@ -68,7 +68,9 @@ std::int16_t decompressFile(RunState& run, DosHandles& dos) {
                    ringCallback<ByteRing, drainOutputRing>(io), *phrases, *leaves, output, codes);
   if (status != 0) return failRun(dos, status);
 
-  if (drainOutputRing(io, output) != 0) return failRun(dos, StatusFinalWriteFailed);
+  if (drainOutputRing(io, output) != 0 || dos.flush(run.outputHandle) != 0) {
+    return failRun(dos, StatusFinalWriteFailed);
+  }
   dos.close(run.outputHandle);
   applyFileStamp(dos, stampHandle, stamp);
   reportRun(io);

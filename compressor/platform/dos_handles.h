@@ -31,8 +31,13 @@ class DosHandles {
   // -1 on a read error. Interrupted calls are retried.
   virtual std::int32_t read(DosHandle handle, void* buffer, std::int32_t count) = 0;
 
-  // Writes `count` bytes. Gives fewer when the medium is full, -1 on a write error.
+  // Writes `count` bytes. Gives fewer when the medium is full, -1 on a write error. A
+  // provider may hold the bytes back and put them out later; flush and close do it at once.
   virtual std::int32_t write(DosHandle handle, const void* buffer, std::int32_t count) = 0;
+
+  // Puts out the bytes that writes on `handle` accepted and held back: 0, or -1 when they
+  // cannot all be written (their error).
+  virtual int flush(DosHandle handle) = 0;
 
   // 0, or -1 when the handle is not open.
   virtual int close(DosHandle handle) = 0;

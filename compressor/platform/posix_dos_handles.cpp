@@ -1,35 +1,82 @@
 #include "posix_dos_handles.h"
 
-#include <fcntl.h>  // UTIME_OMIT
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "dos_time.h"
 
 namespace kwendar {
 
+PosixDosHandles::~PosixDosHandles() {
+  giveBackReadAhead();
+  putOutWriteBehind();
+}
+
+std::int32_t PosixDosHandles::readOnce(DosHandle handle, void* buffer, std::size_t count) {
+  for (;;) {
+    const ssize_t got = ::read(handle, buffer, count);
+    if (got >= 0) return static_cast<std::int32_t>(got);
+    if (errno != EINTR) return -1;
+  }
+}
+
+bool PosixDosHandles::buffersReads(DosHandle handle) {
+  if (handle == readAheadHandle_) return true;
+  // One descriptor is never buffered both ways: the two would disagree on its position.
+  if (readAheadStart_ != readAheadEnd_ || handle == writeBehindHandle_) return false;
+  struct stat status {};
+  if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  readAheadHandle_ = handle;
+  readAheadStart_ = readAheadEnd_ = 0;
+  return true;
+}
+
+void PosixDosHandles::giveBackReadAhead() {
+  if (readAheadHandle_ < 0) return;
+  const auto unread = static_cast<off_t>(readAheadEnd_ - readAheadStart_);
+  if (unread != 0) ::lseek(readAheadHandle_, -unread, SEEK_CUR);
+  readAheadHandle_ = -1;
+  readAheadStart_ = readAheadEnd_ = 0;
+}
+
 // A pipe or a terminal hands out what it has; the coders take a short read as the end of
 // the input, so reads go on until the count is reached or the input has ended.
 std::int32_t PosixDosHandles::read(DosHandle handle, void* buffer, std::int32_t count) {
   auto* bytes = static_cast<unsigned char*>(buffer);
+  const bool buffered = buffersReads(handle);
   std::int32_t done = 0;
   while (done < count) {
-    const ssize_t got = ::read(handle, bytes + done, static_cast<std::size_t>(count - done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return -1;
+    const auto wanted = static_cast<std::size_t>(count - done);
+    if (!buffered) {
+      const std::int32_t got = readOnce(handle, bytes + done, wanted);
+      if (got < 0) return -1;
+      if (got == 0) break;
+      done += got;
+      continue;
     }
-    if (got == 0) break;
-    done += static_cast<std::int32_t>(got);
+    if (readAheadStart_ == readAheadEnd_) {
+      const std::int32_t got = readOnce(handle, readAhead_.data(), readAhead_.size());
+      if (got < 0) return -1;
+      if (got == 0) break;
+      readAheadStart_ = 0;
+      readAheadEnd_ = static_cast<std::size_t>(got);
+    }
+    const std::size_t given = std::min(wanted, readAheadEnd_ - readAheadStart_);
+    std::memcpy(bytes + done, readAhead_.data() + readAheadStart_, given);
+    readAheadStart_ += given;
+    done += static_cast<std::int32_t>(given);
   }
   return done;
 }
 
-std::int32_t PosixDosHandles::write(DosHandle handle, const void* buffer, std::int32_t count) {
+std::int32_t PosixDosHandles::writeAll(DosHandle handle, const void* buffer, std::int32_t count) {
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   std::int32_t done = 0;
   while (done < count) {
@@ -45,13 +92,54 @@ std::int32_t PosixDosHandles::write(DosHandle handle, const void* buffer, std::i
   return done;
 }
 
+bool PosixDosHandles::buffersWrites(DosHandle handle) {
+  if (handle == writeBehindHandle_) return true;
+  if (writeBehindFill_ != 0 || handle == kStandardError || handle == readAheadHandle_) {
+    return false;
+  }
+  struct stat status {};
+  if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  // A handle that cannot be written fails at once, as it always has.
+  const int flags = ::fcntl(handle, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return false;
+  writeBehindHandle_ = handle;
+  return true;
+}
+
+bool PosixDosHandles::putOutWriteBehind() {
+  if (writeBehindFill_ == 0) return true;
+  const auto count = static_cast<std::int32_t>(writeBehindFill_);
+  writeBehindFill_ = 0;
+  return writeAll(writeBehindHandle_, writeBehind_.data(), count) == count;
+}
+
+std::int32_t PosixDosHandles::write(DosHandle handle, const void* buffer, std::int32_t count) {
+  if (!buffersWrites(handle)) return writeAll(handle, buffer, count);
+  const auto size = static_cast<std::size_t>(count);
+  if (size > writeBehind_.size() - writeBehindFill_ && !putOutWriteBehind()) return -1;
+  if (size >= writeBehind_.size()) return writeAll(handle, buffer, count);
+  std::memcpy(writeBehind_.data() + writeBehindFill_, buffer, size);
+  writeBehindFill_ += size;
+  return count;
+}
+
+int PosixDosHandles::flush(DosHandle handle) {
+  if (handle != writeBehindHandle_) return 0;
+  return putOutWriteBehind() ? 0 : -1;
+}
+
 int PosixDosHandles::close(DosHandle handle) {
+  if (handle == readAheadHandle_) giveBackReadAhead();
+  const int flushed = flush(handle);
+  if (handle == writeBehindHandle_) writeBehindHandle_ = -1;
   // Linux releases the descriptor even when close reports EINTR: never retry.
   if (::close(handle) != 0 && errno != EINTR) return -1;
-  return 0;
+  return flushed;
 }
 
 DosHandle PosixDosHandles::duplicate(DosHandle handle) {
+  if (handle == readAheadHandle_) giveBackReadAhead();
+  if (flush(handle) != 0) return -1;
   const int copy = ::dup(handle);
   return copy < 0 ? -1 : copy;
 }
@@ -64,6 +152,8 @@ int PosixDosHandles::getTimeDate(DosHandle handle, DosTimeDate& stamp) {
 }
 
 int PosixDosHandles::setTimeDate(DosHandle handle, DosTimeDate stamp) {
+  // Bytes put out later would set the time of last write again.
+  if (!putOutWriteBehind()) return -1;
   struct stat status {};
   if (::fstat(handle, &status) != 0) return -1;
   if (!S_ISREG(status.st_mode)) return 0;

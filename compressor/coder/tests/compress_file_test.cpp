@@ -136,6 +136,8 @@ TEST(KwendarCompressFile, FailuresGiveStatusAndMessage) {
        [](FakeRun& r) { r.dos.shortWrite(r.run.outputHandle, 1, 10); }, 251},
       {"failed last block", bytesOf("abababab"),
        [](FakeRun& r) { r.dos.failWrite(r.run.outputHandle, 1); }, 251},
+      {"held-back output not put out", bytesOf("abababab"),
+       [](FakeRun& r) { r.dos.failFlush(r.run.outputHandle); }, 251},
   };
   for (const Case& c : cases) {
     FakeRun run(c.input);

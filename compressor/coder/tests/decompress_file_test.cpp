@@ -140,6 +140,9 @@ TEST(KwendarDecompressFile, FailuresGiveStatusAndMessage) {
       {"short last output", kAbababab,
        [](FakeRun& r) { r.dos.shortWrite(r.run.outputHandle, 1, 3); }, 250,
        "I/O error 250 occured during processing\n"},
+      {"held-back output not put out", kAbababab,
+       [](FakeRun& r) { r.dos.failFlush(r.run.outputHandle); }, 250,
+       "I/O error 250 occured during processing\n"},
       {"memory", kAbababab, [](FakeRun& r) { r.dos.failMemory(2); }, 1001,
        "Storage allocation failed\n"},
   };

@@ -80,6 +80,12 @@ std::int32_t FakeDosHandles::write(DosHandle handle, const void* buffer, std::in
   return put;
 }
 
+int FakeDosHandles::flush(DosHandle handle) {
+  if (!isOpen(handle)) return -1;
+  const auto found = faults_.find(handle);
+  return found != faults_.end() && found->second.flushError ? -1 : 0;
+}
+
 int FakeDosHandles::close(DosHandle handle) {
   return handles_.erase(handle) == 1 ? 0 : -1;
 }

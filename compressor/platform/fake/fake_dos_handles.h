@@ -40,6 +40,8 @@ class FakeDosHandles final : public DosHandles {
     faults_[handle].shortWrite = call;
     faults_[handle].shortWriteBytes = bytes;
   }
+  // flush on `handle` gives -1 (the fake holds nothing back, so only this makes it fail).
+  void failFlush(DosHandle handle) { faults_[handle].flushError = true; }
   // Every read on `handle` gives at most `bytes` bytes.
   void limitReads(DosHandle handle, std::int32_t bytes) { faults_[handle].readLimit = bytes; }
   // The call-th request for memory, counted from 1, gives nullptr.
@@ -52,6 +54,7 @@ class FakeDosHandles final : public DosHandles {
 
   std::int32_t read(DosHandle handle, void* buffer, std::int32_t count) override;
   std::int32_t write(DosHandle handle, const void* buffer, std::int32_t count) override;
+  int flush(DosHandle handle) override;
   int close(DosHandle handle) override;
   DosHandle duplicate(DosHandle handle) override;
   int getTimeDate(DosHandle handle, DosTimeDate& stamp) override;
@@ -67,6 +70,7 @@ class FakeDosHandles final : public DosHandles {
   struct Faults {
     int readError = 0;
     int writeError = 0;
+    bool flushError = false;
     int shortWrite = 0;
     std::int32_t shortWriteBytes = 0;
     std::int32_t readLimit = -1;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,6 +113,68 @@ TEST_F(KwendarPosixHandles, DuplicatesShareThePositionAndOutliveTheOriginal) {
   EXPECT_EQ(dos.read(copy, buffer, 16), 5);
   EXPECT_EQ(std::string(buffer, 5), "world");
   EXPECT_EQ(dos.close(copy), 0);
+}
+
+// Reads of a file go through a read-ahead buffer; the file's position still ends where the
+// reads reached, for a duplicate and once the handles object is gone.
+TEST_F(KwendarPosixHandles, AFileIsReadAheadButItsPositionIsWhereTheReadsReached) {
+  std::string content(100000, '\0');
+  for (std::size_t i = 0; i < content.size(); ++i)
+    content[i] = static_cast<char>(i * 7 + i / 251);
+  const int fd = createFile("f", content);
+  std::string got(content.size(), '\0');
+  {
+    PosixDosHandles reader;
+    ASSERT_EQ(reader.read(fd, got.data(), 1536), 1536);
+    const DosHandle copy = reader.duplicate(fd);
+    ASSERT_GE(copy, 0);
+    EXPECT_EQ(::lseek(copy, 0, SEEK_CUR), 1536);
+    ::close(copy);
+    ASSERT_EQ(reader.read(fd, got.data() + 1536, 50000), 50000);
+  }
+  EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 51536);
+  EXPECT_EQ(dos.read(fd, got.data() + 51536, 60000), 48464);  // short only at the end
+  EXPECT_EQ(got, content);
+  ::close(fd);
+}
+
+// Writes to a file are held back and put out later: all of them, in order, by flush and
+// close, and a failure to put them out is reported by the call that tried.
+TEST_F(KwendarPosixHandles, HeldBackWritesReachTheFileAndTheirFailuresAreReported) {
+  const int fd = ::open(path("w").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  std::string expected;
+  for (int piece = 0; piece < 60; ++piece) {
+    // Blocks of the coders' sizes, and one larger than the buffer in between.
+    const std::size_t size = piece == 30 ? 70000 : piece % 2 ? 1536 : 2047;
+    std::string bytes(size, static_cast<char>('a' + piece % 26));
+    bytes[0] = static_cast<char>(piece);
+    ASSERT_EQ(dos.write(fd, bytes.data(), static_cast<std::int32_t>(size)),
+              static_cast<std::int32_t>(size));
+    expected += bytes;
+  }
+  EXPECT_EQ(dos.flush(fd), 0);
+  std::string inFile(expected.size() + 1, '\0');
+  EXPECT_EQ(::pread(fd, inFile.data(), inFile.size(), 0), static_cast<ssize_t>(expected.size()));
+  inFile.resize(expected.size());
+  EXPECT_EQ(inFile, expected);
+
+  // A file size limit makes the held-back bytes fail once they are put out.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction previous {};
+  ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  const rlimit small{static_cast<rlim_t>(expected.size() + 1000), limit.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const std::string block(1536, 'z');
+  EXPECT_EQ(dos.write(fd, block.data(), 1536), 1536);
+  EXPECT_EQ(dos.flush(fd), -1);
+  EXPECT_EQ(dos.write(fd, block.data(), 1536), 1536);
+  EXPECT_EQ(dos.close(fd), -1);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  sigaction(SIGXFSZ, &previous, nullptr);
 }
 
 TEST_F(KwendarPosixHandles, TimeAndDateOfFiles) {
