@@ -1,5 +1,6 @@
 #include "block_io.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "code_groups.h"
@@ -130,34 +131,52 @@ std::int32_t readCode(BlockIo& io) {
 std::int16_t fillCodeRing(BlockIo& io, CodeRing& ring) {
   progressTick(io);
   RunState& run = io.run;
-  const auto put = [&ring](std::uint16_t code) {
-    ring.storage[ring.tail] = code;
-    ring.tail = nextSlot(ring, ring.tail);
+  const int slots = ring.last + 1;
+  std::uint16_t* const storage = ring.storage;
+  std::int16_t tail = ring.tail;
+  const auto put = [&](std::uint16_t code) {
+    storage[tail] = code;
+    tail = nextSlot(ring, tail);
   };
-  while (!ringFull(ring)) {
-    // Both codes of a whole group in the block go in at once when the ring has room for
-    // them; readCode handles everything else the same way, one code at a time.
-    if (run.halfPending == 0 && run.blockCount - run.blockFill >= kGroupBytes &&
-        nextSlot(ring, nextSlot(ring, ring.tail)) != ring.head && run.inputEnded == 0) {
+  for (;;) {
+    const int free = (ring.head - tail - 1 + slots) % slots;
+    if (free == 0) break;
+    // Whole groups of the block go in two codes at a time while the ring has room for both;
+    // readCode handles everything else the same way, one code at a time.
+    const int groups = run.halfPending == 0 && run.inputEnded == 0
+                           ? std::min((run.blockCount - run.blockFill) / kGroupBytes, free / 2)
+                           : 0;
+    if (groups > 0) {
       const std::uint8_t* group = run.blockBuffer + run.blockFill;
-      run.blockFill = static_cast<std::int16_t>(run.blockFill + kGroupBytes);
-      const std::uint16_t first = firstCode(group);
-      const std::uint16_t second = secondCode(group);
-      put(first);
-      if (first == kEndCode) {
-        run.heldCode = second;
-        run.halfPending = 1;
-        break;
+      const std::uint8_t* const end = group + groups * kGroupBytes;
+      bool ended = false;
+      while (group != end && !ended) {
+        const std::uint16_t first = firstCode(group);
+        const std::uint16_t second = secondCode(group);
+        group += kGroupBytes;
+        put(first);
+        if (first == kEndCode) {
+          run.heldCode = second;
+          run.halfPending = 1;
+          ended = true;
+        } else {
+          put(second);
+          ended = second == kEndCode;
+        }
       }
-      put(second);
-      if (second == kEndCode) break;
+      run.blockFill = static_cast<std::int16_t>(group - run.blockBuffer);
+      if (ended) break;
       continue;
     }
     const std::int32_t code = readCode(io);
-    if (code < 0) return -1;
+    if (code < 0) {
+      ring.tail = tail;
+      return -1;
+    }
     put(static_cast<std::uint16_t>(code));
     if (code == kEndCode) break;
   }
+  ring.tail = tail;
   return 0;
 }
 
