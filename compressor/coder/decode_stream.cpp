@@ -1,14 +1,12 @@
 #include "decode_stream.h"
 
+#include <algorithm>
 #include <array>
 
 #include "run_state.h"
 
 namespace kwendar {
 namespace {
-
-// The longest phrase: one byte code and every entry code.
-constexpr int kLongestPhrase = 1 + kLastCode - kFirstEntryCode + 1;
 
 // Whether the encoder could have sent `code` in the step that made `entry`: the end code,
 // a byte code, or an entry made in an earlier step. Before the codes run out the entries
@@ -20,56 +18,53 @@ bool codeIsMade(std::uint16_t code, Allocation allocation) {
 }
 
 // Length and first byte code of each code's phrase, kept as entries are made, so that a
-// phrase can be written from its last byte back to its first straight into place.
+// phrase can be written from its last byte back to its first straight into place, without
+// a stack and without changing the table.
 struct PhraseShape {
   std::uint16_t length;
   std::uint16_t first;
 };
 using PhraseShapes = std::array<PhraseShape, kCodeCount>;
 
-// Output ring writes one byte at a time, draining while the ring is full.
-class SlowOutput {
- public:
-  SlowOutput(ByteRingCallback drain, ByteRing& ring) : drain_(drain), ring_(ring) {}
-  bool put(std::uint8_t byte) {
-    while (ringFull(ring_)) {
-      if (drain_(ring_) != 0) return false;
-    }
-    ring_.storage[ring_.tail] = byte;
-    ring_.tail = nextSlot(ring_, ring_.tail);
-    return true;
-  }
-
- private:
-  ByteRingCallback drain_;
-  ByteRing& ring_;
-};
-
-// A phrase that wraps the ring's end or does not fit its free slots goes in a byte at a
-// time, draining whenever the ring is full. The bytes come in order without a stack: the
-// chain of prefix links is reversed, walked, and restored on the way. 0 or a RunStatus.
-std::int16_t putPhraseSlowly(ByteRingCallback drain, PhraseTable& phrases, ByteRing& output,
-                             std::uint16_t code) {
-  std::uint16_t reversed = 0;
+// Writes the bytes `from` to `to` - 1 of the phrase of `code` (of `length` bytes) to `out`,
+// from the last back to the first: the phrase's last byte is the suffix of code, the one
+// before it the suffix of code's prefix, and so on, up to the first byte, the byte code
+// that ends the chain. Each walk takes a fixed number of steps, so it stays inside `out`
+// whatever the table holds.
+void writePhraseBytes(const PhraseTable& phrases, std::uint16_t code, int length, int from, int to,
+                      std::uint8_t* out) {
   std::uint16_t c = code;
-  int length = 1;
-  while (c >= kFirstEntryCode) {
-    const std::uint16_t up = phrases[c].prefix;
-    phrases[c].prefix = reversed;
-    reversed = c;
-    c = up;
-    if (++length > kLongestPhrase) return StatusInvalidData;
+  for (int skipped = to; skipped < length; ++skipped)
+    c = phrases[c].prefix;
+  std::uint8_t* const first = out - from;  // where byte 0 would go
+  std::uint8_t* at = first + to - 1;
+  std::uint8_t* const stop = from == 0 ? first : out - 1;
+  while (at != stop) {
+    const PhraseRecord record = phrases[c];
+    *at-- = static_cast<std::uint8_t>(record.suffix - 1);
+    c = record.prefix;
   }
-  SlowOutput slow(drain, output);
-  if (!slow.put(static_cast<std::uint8_t>(c - 1))) return StatusFirstByteWriteFailed;
-  while (reversed != 0) {
-    if (!slow.put(static_cast<std::uint8_t>(phrases[reversed].suffix - 1))) {
-      return StatusByteWriteFailed;
+  if (from == 0) *first = static_cast<std::uint8_t>(c - 1);
+}
+
+// A phrase that wraps the ring's end or does not fit its free slots goes in as runs of
+// whole slots, each ending at the phrase's end, at the end of the storage, or where the ring
+// is full, which is then drained as if the bytes had come one at a time. 0 or a RunStatus.
+[[gnu::noinline]] std::int16_t putPhraseInRuns(ByteRingCallback drain, const PhraseTable& phrases,
+                                               ByteRing& output, std::uint16_t code, int length) {
+  const int slots = output.last + 1;
+  for (int done = 0; done < length;) {
+    while (ringFull(output)) {
+      if (drain(output) != 0) {
+        return done == 0 ? StatusFirstByteWriteFailed : StatusByteWriteFailed;
+      }
     }
-    const std::uint16_t down = phrases[reversed].prefix;
-    phrases[reversed].prefix = c;
-    c = reversed;
-    reversed = down;
+    const int tail = output.tail;
+    const int free = output.head > tail ? output.head - tail - 1 : slots - tail + output.head - 1;
+    const int run = std::min({length - done, free, slots - tail});
+    writePhraseBytes(phrases, code, length, done, done + run, output.storage + tail);
+    output.tail = static_cast<std::int16_t>(tail + run == slots ? 0 : tail + run);
+    done += run;
   }
   return 0;
 }
@@ -108,11 +103,10 @@ std::int16_t decodeStream(CodeRingCallback fill, ByteRingCallback drain, PhraseT
     previous = entry;
 
     // A phrase that fits between tail and the end of the storage without filling the ring
-    // is written from its last byte back to its first; the walk takes exactly `length`
-    // steps, so it stays inside those slots whatever the table holds.
+    // goes in at once, from its last byte back to its first.
+    const int length = shape.length;
     const int tail = output.tail;
     const int free = output.head > tail ? output.head - tail - 1 : slots - tail + output.head - 1;
-    const int length = shape.length;
     if (length <= free && length <= slots - tail) {
       std::uint8_t* const first = output.storage + tail;
       std::uint8_t* out = first + length - 1;
@@ -125,7 +119,7 @@ std::int16_t decodeStream(CodeRingCallback fill, ByteRingCallback drain, PhraseT
       *first = static_cast<std::uint8_t>(c - 1);
       output.tail = static_cast<std::int16_t>(tail + length == slots ? 0 : tail + length);
     } else {
-      const std::int16_t status = putPhraseSlowly(drain, phrases, output, code);
+      const std::int16_t status = putPhraseInRuns(drain, phrases, output, code, length);
       if (status != 0) return status;
     }
 

@@ -8,8 +8,9 @@
 
 namespace kwendar {
 
-// Expands each code's phrase by reversing its chain of prefix links in place, walking it
-// and restoring it, and keeps the dictionary in step with the encoder's. `fill` is called
+// Expands each code's phrase by walking its chain of prefix links from the last byte back
+// to the first, with the phrase's length known, and keeps the dictionary in step with the
+// encoder's. `fill` is called
 // only when the code ring is empty, `drain` only when the output ring is full. Sets the
 // output ring's `ended` at the end code. 0, or StatusCodeReadFailed,
 // StatusFirstByteWriteFailed, StatusByteWriteFailed, StatusInvalidData (a code the encoder
