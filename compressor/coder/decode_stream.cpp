@@ -36,15 +36,14 @@ void writePhraseBytes(const PhraseTable& phrases, std::uint16_t code, int length
   std::uint16_t c = code;
   for (int skipped = to; skipped < length; ++skipped)
     c = phrases[c].prefix;
-  std::uint8_t* const first = out - from;  // where byte 0 would go
-  std::uint8_t* at = first + to - 1;
-  std::uint8_t* const stop = from == 0 ? first : out - 1;
-  while (at != stop) {
+  // Byte i goes to out[i - from]; byte 0 is the byte code that ends the chain.
+  const int lowestSuffix = from == 0 ? 1 : from;
+  for (int at = to - 1; at >= lowestSuffix; --at) {
     const PhraseRecord record = phrases[c];
-    *at-- = static_cast<std::uint8_t>(record.suffix - 1);
+    out[at - from] = static_cast<std::uint8_t>(record.suffix - 1);
     c = record.prefix;
   }
-  if (from == 0) *first = static_cast<std::uint8_t>(c - 1);
+  if (from == 0) out[0] = static_cast<std::uint8_t>(c - 1);
 }
 
 // A phrase that wraps the ring's end or does not fit its free slots goes in as runs of
