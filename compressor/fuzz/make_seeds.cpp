@@ -3,13 +3,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "code_groups.h"
-#include "fake_dos_handles.h"
-#include "run_state.h"
+#include "fake_run.h"
 
 namespace {
 
@@ -17,22 +15,9 @@ using namespace kwendar;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes compressed(const Bytes& in) {
-  FakeDosHandles dos;
-  auto input = std::make_shared<FakeDosHandles::File>();
-  input->bytes = in;
-  input->stamp = {0x53CA, 0x0C6E};
-  auto output = std::make_shared<FakeDosHandles::File>();
-  std::vector<std::uint8_t> block(kBlockBufferBytes);
-  std::vector<std::uint16_t> codeRing(kCodeRingSlots);
-  std::vector<std::uint8_t> byteRing(kByteRingStorageBytes);
-  RunState run;
-  run.inputHandle = dos.open(input);
-  run.outputHandle = dos.open(output);
-  run.blockBuffer = block.data();
-  run.codeRingStorage = codeRing.data();
-  run.byteRingStorage = byteRing.data();
-  if (compressFile(run, dos) != 0) return {};
-  return output->bytes;
+  testing::FakeRun fake(in);
+  if (fake.compress() != 0) return {};
+  return fake.output();
 }
 
 // The code stream of a compressed file as the core target reads it: a ring-size byte, then

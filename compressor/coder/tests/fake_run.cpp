@@ -4,22 +4,6 @@
 
 namespace kwendar::testing {
 
-FakeRun::FakeRun(std::vector<std::uint8_t> input, FileStamp stamp) {
-  inputFile->bytes = std::move(input);
-  inputFile->stamp = stamp;
-  outputFile->stamp = FileStamp{0, 0};
-  run.inputHandle = dos.open(inputFile);
-  run.outputHandle = dos.open(outputFile);
-  run.blockBuffer = block_.data();
-  run.codeRingStorage = codeRing_.data();
-  run.byteRingStorage = byteRing_.data();
-}
-
-void FakeRun::readAhead() {
-  const std::int32_t got = dos.read(run.inputHandle, run.preReadBytes, kPreReadBytes);
-  run.preReadCount = static_cast<std::int16_t>(got);
-}
-
 std::vector<std::uint8_t> roundTrip(const std::vector<std::uint8_t>& input) {
   FakeRun packing(input);
   EXPECT_EQ(packing.compress(), 0);

@@ -1,5 +1,6 @@
 // One compression or decompression run against the in-memory DOS handles: an input file,
-// an output file, and the work buffers of RunState.
+// an output file, and the work buffers of RunState. Header-only, so that the fuzz targets
+// build it with their own instrumentation.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +18,22 @@ inline constexpr FileStamp kMarch1986{0x53CA, 0x0C6E};
 
 class FakeRun {
  public:
-  explicit FakeRun(std::vector<std::uint8_t> input, FileStamp stamp = kMarch1986);
+  explicit FakeRun(std::vector<std::uint8_t> input, FileStamp stamp = kMarch1986) {
+    inputFile->bytes = std::move(input);
+    inputFile->stamp = stamp;
+    outputFile->stamp = FileStamp{0, 0};
+    run.inputHandle = dos.open(inputFile);
+    run.outputHandle = dos.open(outputFile);
+    run.blockBuffer = block_.data();
+    run.codeRingStorage = codeRing_.data();
+    run.byteRingStorage = byteRing_.data();
+  }
 
   // Reads up to 6 bytes ahead, as the command line does to choose the direction.
-  void readAhead();
+  void readAhead() {
+    const std::int32_t got = dos.read(run.inputHandle, run.preReadBytes, kPreReadBytes);
+    run.preReadCount = static_cast<std::int16_t>(got);
+  }
   std::int16_t compress() { return compressFile(run, dos); }
   std::int16_t decompress() { return decompressFile(run, dos); }
 
