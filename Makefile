@@ -9,12 +9,12 @@ setup:
 	@scripts/setup.sh
 
 build: setup
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-san: setup
 	CC=clang CXX=clang++ cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-	  -DSANITIZE=ON -DFUZZ=ON -DBENCHMARKS=OFF
+	  -DSANITIZE=ON -DFUZZ=ON -DWERROR=ON
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 
 # Every test, first on the optimised build, then under ASan and UBSan (with the fuzz runs).
