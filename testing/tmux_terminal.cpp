@@ -2,8 +2,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <sstream>
+#include <utility>
 
 #include "files.h"
 
@@ -16,24 +19,62 @@ std::string trimmed(std::string row) {
   return row;
 }
 
+// The process ids below `root` (its children, theirs, and so on), oldest first.
+std::vector<pid_t> descendants(pid_t root) {
+  std::vector<std::pair<pid_t, pid_t>> parents;  // (pid, parent)
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    // /proc/<pid>/stat: pid (command) state ppid ...; the command may hold blanks.
+    const std::string stat = readFile(entry.path() / "stat");
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    std::string state;
+    long parent = 0;
+    rest >> state >> parent;
+    parents.emplace_back(static_cast<pid_t>(std::stol(name)), static_cast<pid_t>(parent));
+  }
+  std::vector<pid_t> found = {root};
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    for (const auto& [pid, parent] : parents) {
+      if (parent == found[i]) found.push_back(pid);
+    }
+  }
+  found.erase(found.begin());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+pid_t newestDescendantRunning(pid_t root, const std::string& program) {
+  const std::vector<pid_t> below = descendants(root);
+  for (auto it = below.rbegin(); it != below.rend(); ++it) {
+    // cmdline holds the words NUL-separated; the first is the program as started.
+    const std::string words = readFile("/proc/" + std::to_string(*it) + "/cmdline");
+    if (words.substr(0, words.find('\0')) == program) return *it;
+  }
+  return -1;
+}
+
 }  // namespace
 
 bool tmuxAvailable() {
   return runCommand("command -v tmux").status == 0;
 }
 
-TmuxTerminal::TmuxTerminal(const std::string& command, int columns, int rows) : rows_(rows) {
+TmuxTerminal::TmuxTerminal(const std::string& command, int columns, int rows)
+    : status_(scratch_ / "status"), rows_(rows) {
   static std::atomic<int> serial{0};
   socket_ = "dostest-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+  // The window's shell runs the command in a subshell, writes down how it ended and stays,
+  // so that the last screen can still be read and the status does not depend on tmux.
+  const std::string window =
+      "(" + command + "\n); echo $? > " + shellQuote(status_) + "; exec sleep 86400";
   bool ok = false;
-  // remain-on-exit is set before the window exists, so that even a command that ends at
-  // once leaves its window behind.
-  tmux(
-      "-f /dev/null start-server \\; set-option -g remain-on-exit on \\; new-session -d -s main "
-      "-x " +
-          std::to_string(columns) + " -y " + std::to_string(rows) + " " + shellQuote(command),
-      &ok);
-  started_ = ok;
+  tmux("-f /dev/null new-session -d -s main -x " + std::to_string(columns) + " -y " +
+           std::to_string(rows) + " " + shellQuote(window),
+       &ok);
+  started_ = ok && !scratch_.path().empty();
 }
 
 TmuxTerminal::~TmuxTerminal() {
@@ -97,36 +138,20 @@ pid_t TmuxTerminal::shellPid() {
 pid_t TmuxTerminal::childRunning(const std::string& program, std::chrono::milliseconds limit) {
   const pid_t shell = shellPid();
   if (shell < 0) return -1;
-  pid_t child = -1;
+  pid_t found = -1;
   waitFor(
       [&] {
-        // sh runs a lone command in its own process, so the window's process may be it.
-        if (trimmed(readFile("/proc/" + std::to_string(shell) + "/cmdline")).rfind(program, 0) ==
-            0) {
-          child = shell;
-          return true;
-        }
-        const std::string text = trimmed(
-            runCommand("pgrep -n -P " + std::to_string(shell) + " -f " + shellQuote("^" + program))
-                .output);
-        child = text.empty() ? -1 : static_cast<pid_t>(std::stol(text));
-        return child > 0;
+        found = newestDescendantRunning(shell, program);
+        return found > 0;
       },
       limit);
-  return child;
+  return found;
 }
 
 bool TmuxTerminal::ended(int& status) {
-  // "1 <status> " after an exit, "1  <signal>" after a signal.
-  const std::string text = trimmed(
-      tmux("display-message -p -t main '#{pane_dead}|#{pane_dead_status}|#{pane_dead_signal}'"));
-  if (text.rfind("1|", 0) != 0) return false;
-  const std::size_t bar = text.find('|', 2);
-  if (bar == std::string::npos) return false;
-  const std::string exitStatus = text.substr(2, bar - 2);
-  const std::string signal = text.substr(bar + 1);
-  status =
-      !exitStatus.empty() ? std::stoi(exitStatus) : 128 + std::stoi(signal.empty() ? "0" : signal);
+  const std::string text = trimmed(readFile(status_));
+  if (text.empty()) return false;
+  status = std::stoi(text);
   return true;
 }
 

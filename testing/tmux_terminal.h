@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_directory.h"
+
 namespace dostest {
 
 // True when tmux can be run here.
@@ -15,9 +17,8 @@ bool tmuxAvailable();
 
 class TmuxTerminal {
  public:
-  // Starts `command` (a line for sh) in a window of `columns` x `rows`. The window stays
-  // after the command ends, so that its last screen can still be read; tmux then writes a
-  // line of its own ("Pane is dead") below it, which may scroll it up by a row.
+  // Starts `command` (a line for sh) in a window of `columns` x `rows`. The window stays,
+  // untouched, after the command ends, so that its last screen can still be read.
   TmuxTerminal(const std::string& command, int columns = 80, int rows = 25);
   ~TmuxTerminal();
   TmuxTerminal(const TmuxTerminal&) = delete;
@@ -41,12 +42,10 @@ class TmuxTerminal {
 
   void resize(int columns, int rows);
 
-  // The process that the window runs (sh, or the command itself when sh runs it in its place),
-  // or -1.
+  // The window's shell, or -1.
   pid_t shellPid();
-  // The process running `program` (a path): the window's own or its newest child; -1 when none
-  // shows up
-  // within `limit`.
+  // The newest process below the window's shell that was started as `program` (its first
+  // word, as given in the command); -1 when none shows up within `limit`.
   pid_t childRunning(const std::string& program,
                      std::chrono::milliseconds limit = std::chrono::seconds(5));
 
@@ -58,6 +57,8 @@ class TmuxTerminal {
   std::string tmux(const std::string& arguments, bool* ok = nullptr);
   std::vector<std::string> capture(const std::string& options);
 
+  ScratchDirectory scratch_{"tmux"};
+  std::string status_;  // where the window's shell writes the command's status
   std::string socket_;
   int rows_;
   bool started_ = false;

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 
 #include "fat_image.h"
@@ -87,13 +86,9 @@ TEST(TmuxTerminal, ShowsTheScreenAndTellsHowTheCommandEnded) {
   int status = 0;
   ASSERT_TRUE(terminal.waitForEnd(status));
   EXPECT_EQ(status, 7);
-  // The last screen stays, with tmux's own line below it.
+  // The last screen stays as the command left it.
   const std::vector<std::string> screen = terminal.screen();
-  ASSERT_EQ(screen.size(), 5u);
-  const auto typed = std::find(screen.begin(), screen.end(), "secondtyped");
-  ASSERT_NE(typed, screen.end());
-  EXPECT_EQ(typed[1], "got typed");
-  EXPECT_NE(screen.back().find("status 7"), std::string::npos);
+  EXPECT_EQ(screen, (std::vector<std::string>{"first", "secondtyped", "got typed", "", ""}));
 
   TmuxTerminal killed("sleep 30", 40, 5);
   const pid_t sleeper = killed.childRunning("sleep");
