@@ -7,6 +7,17 @@
 #include "files.h"
 
 namespace dostest {
+namespace {
+
+// mtools' name for `path` inside the image, quoted for sh. Here and below strings are appended
+// to, not added to a literal: GCC 12 at -O3 takes that operator+ for an overlapping copy.
+std::string inImage(const std::string& path) {
+  std::string name = "::/";
+  name += path;
+  return shellQuote(name);
+}
+
+}  // namespace
 
 void prepareDiskTools() {
   const char* path = std::getenv("PATH");
@@ -27,7 +38,7 @@ FatImage::FatImage(int kilobytes, const std::string& label, const std::string& o
 void FatImage::makeDirectories(const std::vector<std::string>& paths) {
   std::string command = "mmd -i " + shellQuote(image_);
   for (const std::string& path : paths)
-    command += " " + shellQuote("::/" + path);
+    command.append(" ").append(inImage(path));
   run(command);
 }
 
@@ -35,8 +46,7 @@ void FatImage::addFile(const std::string& path, std::size_t size, const std::str
   const std::string host = scratch_ / ("file" + std::to_string(++fileCount_));
   if (!writeFile(host, std::string(size, 'x'))) failures_ += "cannot write " + host + "\n";
   run("touch -d " + shellQuote(date) + " " + shellQuote(host));
-  run("mcopy -m -i " + shellQuote(image_) + " " + shellQuote(host) + " " +
-      shellQuote("::/" + path));
+  run("mcopy -m -i " + shellQuote(image_) + " " + shellQuote(host) + " " + inImage(path));
 }
 
 void FatImage::addFiles(const std::string& directory, const std::string& prefix, int count) {
@@ -47,14 +57,14 @@ void FatImage::addFiles(const std::string& directory, const std::string& prefix,
     char name[64];
     std::snprintf(name, sizeof name, "%s%04d", prefix.c_str(), i);
     writeFile(folder + "/" + name, "x");
-    names += " " + shellQuote(folder + "/" + name);
+    names.append(" ").append(shellQuote(folder + "/" + name));
   }
   run("mcopy -i " + shellQuote(image_) + names + " " +
-      shellQuote("::/" + (directory.empty() ? "" : directory + "/")));
+      inImage(directory.empty() ? "" : directory + "/"));
 }
 
 void FatImage::setAttributes(const std::string& path, const std::string& flags) {
-  run("mattrib -i " + shellQuote(image_) + " " + flags + " " + shellQuote("::/" + path));
+  run("mattrib -i " + shellQuote(image_) + " " + flags + " " + inImage(path));
 }
 
 std::int64_t FatImage::freeBytes() {
@@ -71,7 +81,7 @@ std::int64_t FatImage::freeBytes() {
 }
 
 std::string FatImage::listing(const std::string& directory) {
-  return run("mdir -a -i " + shellQuote(image_) + " " + shellQuote("::/" + directory));
+  return run("mdir -a -i " + shellQuote(image_) + " " + inImage(directory));
 }
 
 std::string FatImage::run(const std::string& command) {

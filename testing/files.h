@@ -14,6 +14,10 @@ std::string readFile(const std::string& path);
 // Writes `bytes` as the whole file; false when it cannot.
 bool writeFile(const std::string& path, std::string_view bytes);
 
+// True when `path` is a character device. A test that writes to /dev/full or the like checks
+// this first: opening a missing device node with O_CREAT, as root, makes a plain file there.
+bool isCharacterDevice(const std::string& path);
+
 // `text` as one word for sh: 'it'\''s'.
 std::string shellQuote(std::string_view text);
 

@@ -1,5 +1,7 @@
 // Any command line and any list, in write mode and in run mode, against the in-memory DOS:
-// nothing may crash, and every command stays within its 80 characters.
+// nothing may crash or run on without end, and every command stays within its 80 characters.
+// The input is the command line, a line feed, and the list, which is both standard input and
+// the file LIST.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +19,9 @@ void Check(bool condition) {
 
 void RunOnce(std::string_view tail, std::string_view list, bool writeMode) {
   tovrik::MemoryDos dos;
+  // Room for the list and many blocks of output; a run that feeds its own list ends when the
+  // disk is full, and a smaller disk gets there sooner.
+  dos.diskCapacity = 16 * 1024;
   dos.SetEnvironment({"COMSPEC=C:\\COMMAND.COM"});
   dos.programs = {"C:\\COMMAND.COM"};
   dos.commandTail = std::string(tail) + (writeMode ? " @T" : "");
@@ -29,6 +34,10 @@ void RunOnce(std::string_view tail, std::string_view list, bool writeMode) {
   for (const auto& execution : dos.executions) {
     Check(execution.commandTail.starts_with("/C ") && execution.commandTail.size() <= 83);
   }
+  std::size_t onDisk = 0;
+  for (const auto& [name, file] : dos.files)
+    onDisk += file.bytes.size();
+  Check(onDisk <= dos.diskCapacity);
   std::size_t lineLength = 0;
   for (const char c : dos.standardOutput.bytes) {
     lineLength = c == '\n' ? 0 : lineLength + 1;

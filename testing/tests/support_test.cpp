@@ -29,6 +29,15 @@ TEST(ScratchDirectory, RemovesEverythingEvenWhatTheTestLockedAway) {
   EXPECT_FALSE(std::filesystem::exists(kept));
 }
 
+TEST(Files, TellCharacterDevicesFromOtherFiles) {
+  ScratchDirectory scratch("support");
+  ASSERT_TRUE(writeFile(scratch / "plain", "x"));
+  EXPECT_FALSE(isCharacterDevice(scratch / "plain"));
+  EXPECT_FALSE(isCharacterDevice(scratch.path()));
+  EXPECT_FALSE(isCharacterDevice(scratch / "missing"));
+  EXPECT_TRUE(isCharacterDevice("/dev/null"));
+}
+
 TEST(Program, GivesOutputErrorsAndStatusOfExitsAndSignals) {
   const ProgramRun exited =
       runProgram({.program = "/bin/sh",

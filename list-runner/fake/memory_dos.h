@@ -20,12 +20,13 @@ struct MemoryFile {
   // A read that reaches this offset fails with readError (Interrupted also presses Ctrl-Break).
   std::size_t readFailsAt = std::numeric_limits<std::size_t>::max();
   DosError readError = DosError::ReadFault;
-  // The file cannot grow beyond this size: a write that would is short (a full disk).
-  std::size_t capacity = std::numeric_limits<std::size_t>::max();
 };
 
-// The DOS services in memory, for the logic's tests: named files, standard input and output,
-// a record of every program run, and faults set on the files.
+// A 360 KB diskette: bounded, so that a run that feeds its own list ends with a full disk.
+inline constexpr std::size_t kMemoryDiskCapacity = 360 * 1024;
+
+// The DOS services in memory, for the logic's tests: named files on a disk of bounded size,
+// standard input and output, a record of every program run, and faults set on the files.
 class MemoryDos final : public Dos {
  public:
   struct Execution {
@@ -42,6 +43,9 @@ class MemoryDos final : public Dos {
   void SetEnvironment(const std::vector<std::string>& entries);
 
   std::map<std::string, MemoryFile, std::less<>> files;
+  // Bytes the files that are not devices may hold together, standard input and output included.
+  // A write that does not fit is short, and one that finds the disk full fails with WriteFault.
+  std::size_t diskCapacity = kMemoryDiskCapacity;
   MemoryFile standardInput;
   MemoryFile standardOutput;
   std::string commandTail;
@@ -84,6 +88,7 @@ class MemoryDos final : public Dos {
     bool writable = false;
   };
   OpenFile* Find(Handle handle);
+  std::size_t BytesOnDisk() const;
 
   std::vector<OpenFile> handles_;
 };

@@ -93,7 +93,9 @@ TEST(TovrikTextOutput, OnlyAMissingFileIsCreated) {
 
 TEST(TovrikTextOutput, AShortWriteIsAWriteErrorAndStopsWriting) {
   MemoryDos dos;
-  dos.files["out"].capacity = 100;
+  // The disk is shared: another file takes 60 of its bytes.
+  dos.diskCapacity = 160;
+  dos.files["other"].bytes = std::string(60, 'o');
   TextOutput output;
   ASSERT_EQ(output.Open(dos, "out"), DosError::None);
   for (int i = 0; i < 10; ++i)
@@ -101,6 +103,17 @@ TEST(TovrikTextOutput, AShortWriteIsAWriteErrorAndStopsWriting) {
   EXPECT_EQ(output.Error(), DosError::WriteFault);
   EXPECT_EQ(output.Close(), DosError::WriteFault);
   EXPECT_EQ(dos.files["out"].bytes.size(), 100u);
+}
+
+TEST(TovrikTextOutput, TheCutCtrlZFreesItsByteOnAFullDisk) {
+  MemoryDos dos;
+  dos.diskCapacity = 4;
+  dos.files["out"].bytes = "abc\x1A";
+  TextOutput output;
+  ASSERT_EQ(output.Open(dos, "out"), DosError::None);
+  output.WriteLine("x");
+  EXPECT_EQ(output.Close(), DosError::WriteFault);
+  EXPECT_EQ(dos.files["out"].bytes, "abcx");
 }
 
 TEST(TovrikTextInput, AReadErrorEndsTheInputAndIsKept) {

@@ -93,21 +93,16 @@ std::vector<std::uint8_t> MakeEnvironmentBlock(char* const* environment) {
       break;
     }
   }
-  std::vector<std::uint8_t> block;
-  const auto add = [&block](std::string_view text) {
-    block.insert(block.end(), text.begin(), text.end());
-  };
-  add(kComspecEntry);
-  add(comspec);
-  block.push_back(0);
+  // Built as a string: GCC 12 at -O3 takes a vector's range insert for an overflow.
+  std::string block;
+  block.append(kComspecEntry).append(comspec).push_back('\0');
   for (char* const* entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
     if (text.starts_with(kComspecEntry)) continue;
-    add(text);
-    block.push_back(0);
+    block.append(text).push_back('\0');
   }
-  block.push_back(0);
-  return block;
+  block.push_back('\0');
+  return {block.begin(), block.end()};
 }
 
 PosixDos::PosixDos(std::span<char* const> arguments, char* const* environment)

@@ -185,10 +185,23 @@ TEST_F(TovrikRunner, AWriteErrorEndsTheRunAtOnce) {
   for (int i = 0; i < 100; ++i)
     list += "line\r\n";
   dos.standardInput.bytes = list;
-  dos.files["out"].capacity = 200;  // a full disk: the second block is written short
+  dos.diskCapacity = 200;  // the second block is written short
   EXPECT_EQ(Run("@Oout @T x @1"), kExitFailure);
   EXPECT_EQ(dos.errorLines, std::vector<std::string>{"Write error on out"});
   EXPECT_EQ(dos.files["out"].bytes.size(), 200u);
+}
+
+TEST_F(TovrikRunner, AListThatIsAlsoTheOutputGrowsUntilTheDiskIsFull) {
+  // Longer than a block: the commands written meanwhile are read back as list lines.
+  std::string list;
+  for (int i = 0; i < 40; ++i)
+    list += "ab\r\n";
+  dos.files["LIST"].bytes = list;
+  dos.diskCapacity = 4096;
+  EXPECT_EQ(Run("@ILIST @OLIST @T @1 @1"), kExitFailure);
+  EXPECT_EQ(dos.errorLines, std::vector<std::string>{"Write error on LIST"});
+  EXPECT_EQ(dos.files["LIST"].bytes.size(), 4096u);
+  EXPECT_EQ(dos.OpenHandles(), 0u);
 }
 
 TEST_F(TovrikRunner, AnInterpreterThatCannotStartIsReportedOnceAndTheLoopGoesOn) {

@@ -80,7 +80,12 @@ DosResult<std::uint16_t> MemoryDos::Write(Handle handle, const std::uint8_t* dat
     file.bytes.resize(open->position);
     return {DosError::None, 0};
   }
-  const std::size_t room = file.capacity > open->position ? file.capacity - open->position : 0;
+  // The file may grow into the free space of the disk; a device takes everything.
+  const std::size_t used = BytesOnDisk();
+  const std::size_t limit = file.bytes.size() + (diskCapacity > used ? diskCapacity - used : 0);
+  const std::size_t room = file.device              ? count
+                           : limit > open->position ? limit - open->position
+                                                    : 0;
   const std::size_t put = std::min<std::size_t>(count, room);
   if (put == 0) return {DosError::WriteFault, 0};
   if (file.bytes.size() < open->position + put) file.bytes.resize(open->position + put);
@@ -115,6 +120,18 @@ DosError MemoryDos::Execute(std::string_view program, std::string_view tail,
   }
   if (executions.size() == breakDuringExecution) breakPressed = true;
   return DosError::None;
+}
+
+std::size_t MemoryDos::BytesOnDisk() const {
+  std::size_t used = 0;
+  const auto add = [&used](const MemoryFile& file) {
+    if (!file.device) used += file.bytes.size();
+  };
+  for (const auto& [name, file] : files)
+    add(file);
+  add(standardInput);
+  add(standardOutput);
+  return used;
 }
 
 std::size_t MemoryDos::OpenHandles() const {
