@@ -34,10 +34,9 @@ void Report(Dos& dos, std::string_view text, std::string_view name) {
   dos.ReportError(message.View());
 }
 
-void ReportLine(Dos& dos, std::string_view before, std::uint64_t lineNumber,
-                std::string_view after) {
+void ReportNumber(Dos& dos, std::string_view before, std::uint64_t number, std::string_view after) {
   char digits[24];
-  const auto converted = std::to_chars(digits, digits + sizeof digits, lineNumber);
+  const auto converted = std::to_chars(digits, digits + sizeof digits, number);
   Message message;
   message.Append(before);
   message.Append(std::string_view(digits, static_cast<std::size_t>(converted.ptr - digits)));
@@ -52,7 +51,14 @@ bool StartUp(Dos& dos, RunnerState& state) {
   state.Template.ListFileName.Clear();
   state.Template.OutputFileName.Clear();
   state.TemplateText.Clear();
-  JoinParameters(dos.CommandTail(), state.TemplateText);
+  const std::size_t needed = JoinParameters(dos.CommandTail(), state.TemplateText);
+  // A cut template can lose a code (an @T turns writing into running) or shorten a file name.
+  if (state.TemplateText.Truncated()) {
+    ReportNumber(dos, "Template too long: ", needed - 1,
+                 " characters where at most 79 fit; nothing was run or written");
+    state.Status = kExitUsage;
+    return false;
+  }
   NormaliseTemplate(state.TemplateText.View(), state.Template);
 
   const DosError listOpened = state.ListFile.Open(dos, state.Template.ListFileName.View());
@@ -86,8 +92,8 @@ void ProcessList(Dos& dos, RunnerState& state) {
     ExpandTemplate(state.Template.CommandTemplate.View(), state.Line, state.Command);
     // The cut command is still run or written, but it may name the wrong file: say so.
     if (state.Command.Truncated()) {
-      ReportLine(dos, "Warning: the command of list line ", state.LineNumber,
-                 " was cut to 80 characters");
+      ReportNumber(dos, "Warning: the command of list line ", state.LineNumber,
+                   " was cut to 80 characters");
     }
     if (state.Template.WriteMode) {
       state.OutputFile.WriteLine(state.Command.View());
@@ -110,8 +116,8 @@ void RunCommand(Dos& dos, RunnerState& state, std::string_view command) {
   // interpreter, or an interpreter that cannot be started, does.
   if (result == DosError::InvalidData) {
     state.CommandRefused = true;
-    ReportLine(dos, "Cannot pass the command of list line ", state.LineNumber,
-               " to the command interpreter");
+    ReportNumber(dos, "Cannot pass the command of list line ", state.LineNumber,
+                 " to the command interpreter");
   } else if (result != DosError::None && !state.InterpreterFailed) {
     state.InterpreterFailed = true;
     Report(dos, "Cannot run command interpreter ", program.View());

@@ -13,6 +13,7 @@ namespace tovrik {
 
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
 inline constexpr int kExitBreak = 255;
 
 // The whole state of a run, in fixed storage.
@@ -31,7 +32,8 @@ struct RunnerState {
 };
 
 // Finds the interpreter, builds the template and opens the list and the output. False when the
-// run ends here: the output cannot be opened, or the list cannot (the message is then written).
+// run ends here: the template does not fit (nothing is opened then), the output cannot be opened,
+// or the list cannot (the message is then written).
 bool StartUp(Dos& dos, RunnerState& state);
 
 // The banner of a run without parameters: an empty line, the program's name, its version.

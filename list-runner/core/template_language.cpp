@@ -4,13 +4,16 @@
 
 namespace tovrik {
 
-void JoinParameters(std::string_view commandTail, Text80& templateText) {
+std::size_t JoinParameters(std::string_view commandTail, Text80& templateText) {
   CommandLineParameters parameters(commandTail);
   std::string_view parameter;
+  std::size_t needed = 0;
   while (parameters.Next(parameter)) {
     templateText.Append(parameter);
     templateText.Append(' ');
+    needed += parameter.size() + 1;
   }
+  return needed;
 }
 
 namespace {

@@ -22,8 +22,9 @@ struct TemplateState {
   Text80 OutputFileName;  // empty: standard output
 };
 
-// The parameters of `commandTail`, each followed by one blank, cut to 80 characters.
-void JoinParameters(std::string_view commandTail, Text80& templateText);
+// The parameters of `commandTail`, each followed by one blank, cut to 80 characters. Gives the
+// length the whole text needs, its closing blank included: above 80 when it had to be cut.
+std::size_t JoinParameters(std::string_view commandTail, Text80& templateText);
 
 // Turns the template text into CommandTemplate: codes @1..@9 and @L become markers, @T sets
 // WriteMode, @I and @O append the following word to ListFileName and OutputFileName, outermost

@@ -192,6 +192,21 @@ TEST_F(TovrikProgram, AFullDiskIsAWriteError) {
   EXPECT_EQ(r.errors, "Write error on /dev/full\n");
 }
 
+TEST_F(TovrikProgram, ATemplateThatDoesNotFitEndsTheRunBeforeAnythingIsDone) {
+  Put("del.lst", "victim\r\n");
+  Put("victim", "kept");
+  // 82 characters joined: cut, the @T would be lost and the file deleted.
+  const ProgramRun r =
+      Run({"@Idel.lst", "rm", "@1",
+           "@Ogen/cleanup-script-for-old-build-outputs-of-the-year-2023.bat", "@T"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.errors,
+            "Template too long: 82 characters where at most 79 fit; nothing was run or written\n");
+  EXPECT_EQ(File("victim"), "kept");
+  EXPECT_FALSE(Exists("gen"));
+}
+
 TEST_F(TovrikProgram, CtrlCEndsTheRunWith255AndReachesTheRunningCommand) {
   Put("list", "a\r\nb\r\n");
   Launch launch = Command({"@Ilist", "touch", "m@1;", "exec", "sleep", "30"});

@@ -30,7 +30,8 @@ void RunOnce(std::string_view tail, std::string_view list, bool writeMode) {
   static tovrik::RunnerState state;
   state = tovrik::RunnerState{};
   const int status = tovrik::RunTovrik(dos, state);
-  Check(status == tovrik::kExitSuccess || status == tovrik::kExitFailure);
+  Check(status == tovrik::kExitSuccess || status == tovrik::kExitFailure ||
+        status == tovrik::kExitUsage);
   for (const auto& execution : dos.executions) {
     Check(execution.commandTail.starts_with("/C ") && execution.commandTail.size() <= 83);
   }

@@ -239,6 +239,44 @@ TEST_F(TovrikRunner, ACutCommandIsRunAndWarnedAbout) {
                                 "Warning: the command of list line 2 was cut to 80 characters"});
 }
 
+TEST_F(TovrikRunner, ATemplateThatDoesNotFitStopsTheRunBeforeAnythingIsOpened) {
+  struct Case {
+    std::string parameters;
+    int status;
+    std::string output;
+    std::vector<std::string> errors;
+  };
+  const std::string words79 = "@Idel.lst @T " + std::string(66, 'w');  // 80 with the blank
+  const std::vector<Case> cases = {
+      {words79, kExitSuccess, " " + std::string(66, 'w') + "\r\n", {}},
+      {words79 + "w",
+       kExitUsage,
+       "",
+       {"Template too long: 80 characters where at most 79 fit; nothing was run or written"}},
+      // Cut, the @T would be lost and the deletions run instead of written.
+      {"@Idel.lst rm @1 @O/tmp/t/gen/cleanup-script-for-old-build-outputs-of-2023.bat  \t @T",
+       kExitUsage,
+       "",
+       {"Template too long: 80 characters where at most 79 fit; nothing was run or written"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameters);
+    MemoryDos fresh;
+    fresh.programs = {kShell};
+    fresh.SetEnvironment({"COMSPEC=C:\\COMMAND.COM"});
+    fresh.files["del.lst"].bytes = "victim\r\n";
+    fresh.files["del.lst"].readFailsAt = c.status == kExitUsage ? 0 : SIZE_MAX;
+    fresh.commandTail = c.parameters;
+    RunnerState runState;
+    EXPECT_EQ(RunTovrik(fresh, runState), c.status);
+    EXPECT_EQ(fresh.errorLines, c.errors);
+    EXPECT_EQ(fresh.standardOutput.bytes, c.output);
+    EXPECT_TRUE(fresh.executions.empty());
+    EXPECT_EQ(fresh.files.size(), 1u);  // no output file made
+    EXPECT_EQ(fresh.OpenHandles(), 0u);
+  }
+}
+
 TEST_F(TovrikRunner, CtrlBreakDuringACommandEndsTheRunWith255) {
   dos.standardInput.bytes = "a\r\nb\r\nc\r\n";
   dos.breakDuringExecution = 2;
