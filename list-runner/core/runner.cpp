@@ -44,6 +44,18 @@ void ReportNumber(Dos& dos, std::string_view before, std::uint64_t number, std::
   dos.ReportError(message.View());
 }
 
+bool HoldsLineFeed(std::string_view text) {
+  return text.find('\n') != std::string_view::npos;
+}
+
+void ExplainLineEnds(Dos& dos, RunnerState& state) {
+  if (state.LineEndsExplained) return;
+  state.LineEndsExplained = true;
+  dos.ReportError(
+      "List lines end with CR LF: convert a list with LF line ends first, for example with "
+      "sed 's/$/\\r/'");
+}
+
 }  // namespace
 
 bool StartUp(Dos& dos, RunnerState& state) {
@@ -94,6 +106,20 @@ void ProcessList(Dos& dos, RunnerState& state) {
     if (state.Command.Truncated()) {
       ReportNumber(dos, "Warning: the command of list line ", state.LineNumber,
                    " was cut to 80 characters");
+    }
+    // A line feed does not end a list line, but the interpreter takes it for the end of a
+    // command: a list with LF line ends would run its later lines unseen.
+    if (!state.Template.WriteMode && HoldsLineFeed(state.Command.View())) {
+      state.CommandRefused = true;
+      ReportNumber(dos, "Cannot run the command of list line ", state.LineNumber,
+                   ": it holds a line feed");
+      ExplainLineEnds(dos, state);
+      continue;
+    }
+    if (HoldsLineFeed(state.Line.ListLine.View()) && !state.LineEndsExplained) {
+      ReportNumber(dos, "Warning: list line ", state.LineNumber,
+                   " holds a line feed, which does not end a line");
+      ExplainLineEnds(dos, state);
     }
     if (state.Template.WriteMode) {
       state.OutputFile.WriteLine(state.Command.View());

@@ -28,6 +28,8 @@ struct RunnerState {
   std::uint64_t LineNumber = 0;
   bool InterpreterFailed = false;
   bool CommandRefused = false;
+  // Whether the user was told that list lines end with CR LF.
+  bool LineEndsExplained = false;
   int Status = kExitSuccess;
 };
 
@@ -40,7 +42,8 @@ bool StartUp(Dos& dos, RunnerState& state);
 void WriteBanner(RunnerState& state);
 
 // One command for each line of the list, run or written, until the list ends, a read or write
-// fails, or Ctrl-Break is pressed.
+// fails, or Ctrl-Break is pressed. A command that holds a line feed is written but not run: the
+// interpreter would take the line feed for the end of a command.
 void ProcessList(Dos& dos, RunnerState& state);
 
 // Runs `command` through the interpreter and waits until it ends.

@@ -207,6 +207,34 @@ TEST_F(TovrikProgram, ATemplateThatDoesNotFitEndsTheRunBeforeAnythingIsDone) {
   EXPECT_FALSE(Exists("gen"));
 }
 
+TEST_F(TovrikProgram, ALineFeedInAListLineIsNeverRunAndExplained) {
+  // What `find` gives: LF line ends, so the whole list is one line.
+  const std::string list = "a.sh\nb.sh\n";
+  const std::string explanation =
+      "List lines end with CR LF: convert a list with LF line ends first, for example with "
+      "sed 's/$/\\r/'\n";
+  const ProgramRun run = Run({"echo", "@1", ">>log"}, list);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors,
+            "Cannot run the command of list line 1: it holds a line feed\n" + explanation);
+  EXPECT_FALSE(Exists("log"));
+
+  const ProgramRun written = Run({"[@L]@T"}, list);
+  EXPECT_EQ(written.status, 0);
+  EXPECT_EQ(written.output, "[a.sh\nb.sh\n]\r\n");
+  EXPECT_EQ(written.errors,
+            "Warning: list line 1 holds a line feed, which does not end a line\n" + explanation);
+
+  // The advice works: converted, each name is a line of its own.
+  const ProgramRun converted =
+      Run({"echo", "@1", ">>log"},
+          dostest::runCommand("printf '" + list + "' | sed 's/$/\\r/'").output);
+  EXPECT_EQ(converted.status, 0);
+  EXPECT_EQ(converted.errors, "");
+  EXPECT_EQ(File("log"), "a.sh\nb.sh\n");
+}
+
 TEST_F(TovrikProgram, CtrlCEndsTheRunWith255AndReachesTheRunningCommand) {
   Put("list", "a\r\nb\r\n");
   Launch launch = Command({"@Ilist", "touch", "m@1;", "exec", "sleep", "30"});

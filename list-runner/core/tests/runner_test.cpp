@@ -277,6 +277,42 @@ TEST_F(TovrikRunner, ATemplateThatDoesNotFitStopsTheRunBeforeAnythingIsOpened) {
   }
 }
 
+TEST_F(TovrikRunner, ACommandHoldingALineFeedIsNotRunAndTheListIsExplained) {
+  // What find gives: LF line ends, so the whole list is one line and @1 spans the names.
+  dos.standardInput.bytes = "a.sh\nb.sh\n\r\nc.sh\r\nd\ne.sh\r\n";
+  EXPECT_EQ(Run("sh -n @1"), kExitFailure);
+  EXPECT_EQ(Tails(), std::vector<std::string>{"/C sh -n c.sh"});
+  EXPECT_EQ(dos.errorLines,
+            (std::vector<std::string>{
+                "Cannot run the command of list line 1: it holds a line feed",
+                "List lines end with CR LF: convert a list with LF line ends first, for example "
+                "with sed 's/$/\\r/'",
+                "Cannot run the command of list line 3: it holds a line feed"}));
+}
+
+TEST_F(TovrikRunner, AListLineHoldingALineFeedIsWarnedAboutOnce) {
+  const std::vector<std::string> warning = {
+      "Warning: list line 2 holds a line feed, which does not end a line",
+      "List lines end with CR LF: convert a list with LF line ends first, for example with "
+      "sed 's/$/\\r/'"};
+  const std::string list = "a b\r\nc d\ne f\r\ng h\ni\r\n";
+  // Written as it is.
+  dos.standardInput.bytes = list;
+  EXPECT_EQ(Run("[@L]@T"), kExitSuccess);
+  EXPECT_EQ(dos.standardOutput.bytes, "[a b]\r\n[c d\ne f]\r\n[g h\ni]\r\n");
+  EXPECT_EQ(dos.errorLines, warning);
+  // Run, when the command does not take the line feed.
+  MemoryDos running;
+  running.SetEnvironment({"COMSPEC=C:\\COMMAND.COM"});
+  running.programs = {kShell};
+  running.standardInput.bytes = list;
+  running.commandTail = "x @1";
+  RunnerState runState;
+  EXPECT_EQ(RunTovrik(running, runState), kExitSuccess);
+  EXPECT_EQ(running.executions.size(), 3u);
+  EXPECT_EQ(running.errorLines, warning);
+}
+
 TEST_F(TovrikRunner, CtrlBreakDuringACommandEndsTheRunWith255) {
   dos.standardInput.bytes = "a\r\nb\r\nc\r\n";
   dos.breakDuringExecution = 2;
