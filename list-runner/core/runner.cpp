@@ -4,6 +4,7 @@
 
 #include "command_line.h"
 #include "environment.h"
+#include "usage.h"
 
 namespace tovrik {
 
@@ -17,13 +18,15 @@ constexpr std::size_t kCommandTailLength = 126;
 
 using Message = BoundedText<160>;
 
+constexpr std::string_view kStandardOutputName = "standard output";
+
 std::string_view ListName(const RunnerState& state) {
   return state.Template.ListFileName.Empty() ? "standard input"
                                              : state.Template.ListFileName.View();
 }
 
 std::string_view OutputName(const RunnerState& state) {
-  return state.Template.OutputFileName.Empty() ? "standard output"
+  return state.Template.OutputFileName.Empty() ? kStandardOutputName
                                                : state.Template.OutputFileName.View();
 }
 
@@ -170,6 +173,11 @@ int EndRun(Dos& dos, RunnerState& state) {
 }
 
 int RunTovrik(Dos& dos, RunnerState& state) {
+  if (AsksForUsage(dos.CommandTail())) {
+    if (WriteUsage(dos) == DosError::None) return kExitSuccess;
+    Report(dos, "Write error on ", kStandardOutputName);
+    return kExitFailure;
+  }
   if (StartUp(dos, state)) {
     if (HasParameters(dos.CommandTail())) {
       ProcessList(dos, state);

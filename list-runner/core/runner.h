@@ -53,7 +53,8 @@ void RunCommand(Dos& dos, RunnerState& state, std::string_view command);
 // reported. Gives the exit status.
 int EndRun(Dos& dos, RunnerState& state);
 
-// The whole program: start-up, banner or list loop, end steps. Gives the exit status.
+// The whole program: the usage text for --help alone, or start-up, banner or list loop and end
+// steps. Gives the exit status.
 int RunTovrik(Dos& dos, RunnerState& state);
 
 }  // namespace tovrik

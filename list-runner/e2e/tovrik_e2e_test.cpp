@@ -235,6 +235,25 @@ TEST_F(TovrikProgram, ALineFeedInAListLineIsNeverRunAndExplained) {
   EXPECT_EQ(File("log"), "a.sh\nb.sh\n");
 }
 
+TEST_F(TovrikProgram, HelpAloneShowsTheUsage) {
+  const ProgramRun r = Run({"--help"}, "would be a list\r\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.errors, "");
+  EXPECT_EQ(r.output,
+            "Usage: tovrik [@Ilist] [@Ooutput] [@T] template words...\n"
+            "Runs the template, filled in from each line of the list, as a command.\n"
+            "  @1 ... @9  field 1 to 9 of the line, split at blanks and commas\n"
+            "             (a field in double quotes may hold both: \"a, b\")\n"
+            "  @L         the whole line\n"
+            "  @T         write the commands to the output instead of running them\n"
+            "  @Iname     read the list from the file name (default: standard input)\n"
+            "  @Oname     append the output to the file name (default: standard output)\n"
+            "  {...}      literal text, @ included\n"
+            "List lines end with CR LF; a Ctrl-Z ends the list. Each command runs as\n"
+            "$COMSPEC -c COMMAND, or /bin/sh -c COMMAND when COMSPEC is not set.\n"
+            "The template holds at most 79 characters, a command 80. More in tovrik(1).\n");
+}
+
 TEST_F(TovrikProgram, CtrlCEndsTheRunWith255AndReachesTheRunningCommand) {
   Put("list", "a\r\nb\r\n");
   Launch launch = Command({"@Ilist", "touch", "m@1;", "exec", "sleep", "30"});

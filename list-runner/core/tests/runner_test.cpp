@@ -313,6 +313,31 @@ TEST_F(TovrikRunner, AListLineHoldingALineFeedIsWarnedAboutOnce) {
   EXPECT_EQ(running.errorLines, warning);
 }
 
+TEST_F(TovrikRunner, HelpAloneWritesTheUsageAndReadsNothing) {
+  dos.standardInput.readFailsAt = 0;  // a read would be reported
+  EXPECT_EQ(Run(" --help "), kExitSuccess);
+  EXPECT_TRUE(dos.standardOutput.bytes.starts_with(
+      "Usage: tovrik [@Ilist] [@Ooutput] [@T] template words...\n"));
+  EXPECT_EQ(dos.standardOutput.bytes.find('\r'), std::string::npos);
+  EXPECT_TRUE(dos.errorLines.empty());
+  EXPECT_TRUE(dos.executions.empty());
+  EXPECT_EQ(dos.OpenHandles(), 0u);
+}
+
+TEST_F(TovrikRunner, HelpWithOtherWordsIsATemplate) {
+  dos.standardInput.bytes = "a\r\n";
+  EXPECT_EQ(Run("--help @1"), kExitSuccess);
+  EXPECT_EQ(Tails(), std::vector<std::string>{"/C --help a"});
+}
+
+TEST_F(TovrikRunner, AUsageThatCannotBeWrittenIsAWriteError) {
+  dos.standardOutput.device = false;
+  dos.diskCapacity = 100;  // the usage does not fit
+  EXPECT_EQ(Run("--help"), kExitFailure);
+  EXPECT_EQ(dos.errorLines, std::vector<std::string>{"Write error on standard output"});
+  EXPECT_EQ(dos.standardOutput.bytes.size(), 100u);
+}
+
 TEST_F(TovrikRunner, CtrlBreakDuringACommandEndsTheRunWith255) {
   dos.standardInput.bytes = "a\r\nb\r\nc\r\n";
   dos.breakDuringExecution = 2;
