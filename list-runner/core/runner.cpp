@@ -97,6 +97,10 @@ void WriteBanner(RunnerState& state) {
 }
 
 void ProcessList(Dos& dos, RunnerState& state) {
+  if (state.ListFile.IsStandardInput() && dos.IsConsole(kStandardInput)) {
+    dos.ReportError(
+        "Reading the list from the keyboard: end a line with Enter, the list with Ctrl-D");
+  }
   while (!dos.BreakRequested()) {
     const int next = state.ListFile.Peek();
     if (next == kEndOfText || next == kCtrlZ) return;

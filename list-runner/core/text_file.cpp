@@ -58,6 +58,7 @@ DosError TextOutput::Open(Dos& dos, std::string_view name) {
   }
   open_ = true;
   device_ = dos.IsDevice(handle_);
+  console_ = dos.IsConsole(handle_);
   if (device_) return DosError::None;
   return CutAtCtrlZ();
 }
@@ -91,7 +92,7 @@ DosError TextOutput::CutAtCtrlZ() {
 void TextOutput::WriteLine(std::string_view text) {
   Put(text);
   Put("\r\n");
-  if (device_) Flush();
+  if (console_) Flush();
 }
 
 void TextOutput::Put(std::string_view bytes) {

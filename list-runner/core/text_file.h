@@ -45,8 +45,9 @@ class TextInput {
   DosError error_ = DosError::None;
 };
 
-// A text file written through a 128-byte buffer; lines end with CR LF. A device gets each
-// line as soon as it is complete; a disk file gets the buffer when it is full and at Close().
+// A text file written through a 128-byte buffer; lines end with CR LF. The console gets each
+// line as soon as it is complete; a disk file or another device gets the buffer when it is full
+// and at Close(), so that a long run to a printer or the null device costs few calls.
 class TextOutput {
  public:
   // Opens `name` for appending, creating it when it does not exist; an empty name stands for
@@ -68,6 +69,7 @@ class TextOutput {
   Dos* dos_ = nullptr;
   Handle handle_ = kStandardOutput;
   bool device_ = false;
+  bool console_ = false;
   bool open_ = false;
   std::array<std::uint8_t, kTextBufferSize> buffer_{};
   std::uint16_t count_ = 0;

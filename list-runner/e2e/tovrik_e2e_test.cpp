@@ -16,6 +16,7 @@
 #include "files.h"
 #include "program_run.h"
 #include "scratch_directory.h"
+#include "tmux_terminal.h"
 
 namespace {
 
@@ -252,6 +253,26 @@ TEST_F(TovrikProgram, HelpAloneShowsTheUsage) {
             "List lines end with CR LF; a Ctrl-Z ends the list. Each command runs as\n"
             "$COMSPEC -c COMMAND, or /bin/sh -c COMMAND when COMSPEC is not set.\n"
             "The template holds at most 79 characters, a command 80. More in tovrik(1).\n");
+}
+
+TEST_F(TovrikProgram, AListTypedAtTheTerminalIsAnnouncedAndEachLineShownAtOnce) {
+  if (!dostest::tmuxAvailable()) GTEST_SKIP() << "tmux is not available";
+  dostest::TmuxTerminal terminal("cd " + dostest::shellQuote(scratch.path()) +
+                                 " && LC_ALL=C COMSPEC=/bin/sh " + TOVRIK_PROGRAM + " @T '<@1>'");
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.waitForText(
+      "Reading the list from the keyboard: end a line with Enter, the list with Ctrl-D"));
+  terminal.literal("one two");
+  terminal.keys("Enter");
+  // Written while the program still waits for the next line.
+  EXPECT_TRUE(terminal.waitForText("<one>"));
+  int status = -1;
+  EXPECT_FALSE(terminal.ended(status));
+  terminal.literal("three");
+  terminal.keys("Enter C-d");
+  ASSERT_TRUE(terminal.waitForEnd(status));
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(terminal.shows("<three>"));
 }
 
 TEST_F(TovrikProgram, CtrlCEndsTheRunWith255AndReachesTheRunningCommand) {

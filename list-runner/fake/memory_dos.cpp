@@ -111,6 +111,11 @@ bool MemoryDos::IsDevice(Handle handle) {
   return open != nullptr && open->file->device;
 }
 
+bool MemoryDos::IsConsole(Handle handle) {
+  OpenFile* open = Find(handle);
+  return open != nullptr && open->file->console;
+}
+
 DosError MemoryDos::Execute(std::string_view program, std::string_view tail,
                             bool detachStandardInput) {
   executions.push_back({std::string(program), std::string(tail), detachStandardInput});

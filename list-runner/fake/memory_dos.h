@@ -15,6 +15,8 @@ namespace tovrik {
 struct MemoryFile {
   std::string bytes;
   bool device = false;
+  // The console, the device a user types at and reads (set `device` too).
+  bool console = false;
   // Open fails with this error when it is not None.
   DosError openError = DosError::None;
   // A read that reaches this offset fails with readError (Interrupted also presses Ctrl-Break).
@@ -71,6 +73,7 @@ class MemoryDos final : public Dos {
     return Find(handle) ? DosError::None : DosError::InvalidHandle;
   }
   bool IsDevice(Handle handle) override;
+  bool IsConsole(Handle handle) override;
   DosError Execute(std::string_view program, std::string_view commandTail,
                    bool detachStandardInput) override;
   std::string_view CommandTail() override { return commandTail; }

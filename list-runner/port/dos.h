@@ -60,6 +60,8 @@ class Dos {
   virtual DosError Commit(Handle handle) = 0;
   // 44h 00h: true for a character device (console, printer, null device).
   virtual bool IsDevice(Handle handle) = 0;
+  // 44h 00h, console bits: true for the console, a device a user reads and types at.
+  virtual bool IsConsole(Handle handle) = 0;
   // 4Bh 00h: loads and runs `program` with `commandTail` ("/C " and a command) and waits until
   // it ends. With `detachStandardInput` the program's standard input is the null device.
   // InvalidData: the tail holds a NUL byte, which a command cannot be given.

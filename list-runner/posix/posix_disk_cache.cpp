@@ -57,19 +57,34 @@ void PosixDiskCache::Forget(int fd) {
   }
 }
 
-PosixDiskCache::Slot* PosixDiskCache::DiskSlot(int fd) {
+PosixDiskCache::Slot* PosixDiskCache::Classified(int fd) {
   if (fd < 0 || fd >= kSlots) return nullptr;
   Slot& slot = slots_[static_cast<std::size_t>(fd)];
   if (slot.kind == Slot::Kind::Unknown) {
     struct stat status {};
-    slot.kind =
-        fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? Slot::Kind::Disk : Slot::Kind::Direct;
-    slot.writable = (fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY;
-    if (slot.kind == Slot::Kind::Disk && !slot.bytes) {
-      slot.bytes = std::make_unique<std::uint8_t[]>(kSize);
+    if (fstat(fd, &status) != 0) {
+      slot.kind = Slot::Kind::Direct;
+    } else if (S_ISREG(status.st_mode)) {
+      slot.kind = Slot::Kind::Disk;
+    } else if (S_ISCHR(status.st_mode)) {
+      slot.kind = isatty(fd) ? Slot::Kind::Terminal : Slot::Kind::Device;
+    } else {
+      slot.kind = Slot::Kind::Direct;
     }
+    slot.writable = (fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY;
+    if (slot.Buffered() && !slot.bytes) slot.bytes = std::make_unique<std::uint8_t[]>(kSize);
   }
-  return slot.kind == Slot::Kind::Disk ? &slot : nullptr;
+  return &slot;
+}
+
+PosixDiskCache::Slot* PosixDiskCache::BufferedSlot(int fd) {
+  Slot* slot = Classified(fd);
+  return slot != nullptr && slot->Buffered() ? slot : nullptr;
+}
+
+bool PosixDiskCache::IsTerminal(int fd) {
+  const Slot* slot = Classified(fd);
+  return slot != nullptr ? slot->kind == Slot::Kind::Terminal : isatty(fd) == 1;
 }
 
 int PosixDiskCache::WritePending(int fd, Slot& slot) {
@@ -83,7 +98,7 @@ int PosixDiskCache::WritePending(int fd, Slot& slot) {
 
 int PosixDiskCache::Settle(int fd) {
   Slot* slot = fd >= 0 && fd < kSlots ? &slots_[static_cast<std::size_t>(fd)] : nullptr;
-  if (slot == nullptr || slot->kind != Slot::Kind::Disk) return 0;
+  if (slot == nullptr || !slot->Buffered()) return 0;
   if (slot->readTo > slot->readFrom) {
     lseek(fd, -static_cast<off_t>(slot->readTo - slot->readFrom), SEEK_CUR);
   }
@@ -99,7 +114,7 @@ void PosixDiskCache::WriteAllPending() {
   for (int fd = 0; fd < kSlots; ++fd) {
     Slot& slot = slots_[static_cast<std::size_t>(fd)];
     // A failed write stays to be told by the next call on the descriptor.
-    if (slot.kind == Slot::Kind::Disk) WritePending(fd, slot);
+    if (slot.Buffered()) WritePending(fd, slot);
   }
 }
 
@@ -109,13 +124,14 @@ void PosixDiskCache::SettleAll() {
 }
 
 ssize_t PosixDiskCache::Read(int fd, std::uint8_t* buffer, std::size_t count) {
-  Slot* slot = DiskSlot(fd);
+  Slot* slot = BufferedSlot(fd);
   if (slot == nullptr) return ReadAny(fd, buffer, count);
   if (slot->pending > 0 && WritePending(fd, *slot) != 0) {
     errno = slot->deferredError;
     slot->deferredError = 0;
     return -1;
   }
+  if (slot->kind == Slot::Kind::Device) return ReadAny(fd, buffer, count);
   if (slot->readFrom == slot->readTo) {
     if (count >= kSize) return ReadAny(fd, buffer, count);
     const ssize_t got = ReadAny(fd, slot->bytes.get(), kSize);
@@ -130,7 +146,7 @@ ssize_t PosixDiskCache::Read(int fd, std::uint8_t* buffer, std::size_t count) {
 }
 
 ssize_t PosixDiskCache::Write(int fd, const std::uint8_t* data, std::size_t count) {
-  Slot* slot = DiskSlot(fd);
+  Slot* slot = BufferedSlot(fd);
   // A descriptor that cannot be written fails at once, as the write itself would.
   if (slot == nullptr || !slot->writable) {
     const std::size_t done = WriteAll(fd, data, count);

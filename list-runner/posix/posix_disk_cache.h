@@ -11,8 +11,9 @@ namespace tovrik {
 
 // What DOS's disk buffers do for a program that reads and writes in blocks of 128 bytes: reads of
 // a regular file come through a 64 KiB read-ahead and writes collect in a 64 KiB write-behind,
-// so that a long list costs few system calls. Other descriptors (terminals, pipes, devices) and
-// descriptors above kSlots pass straight through. Errors are -1 with errno, as in POSIX.
+// so that a long list costs few system calls. Writes to a device that is not a terminal (the
+// null device, a printer) collect the same way. Terminals, pipes and descriptors above kSlots
+// pass straight through. Errors are -1 with errno, as in POSIX.
 class PosixDiskCache {
  public:
   static constexpr std::size_t kSize = 64 * 1024;
@@ -31,10 +32,15 @@ class PosixDiskCache {
   void WriteAllPending();
   // Settles every descriptor, at the end of the program.
   void SettleAll();
+  // True when `fd` is a terminal; asked once per newly opened descriptor below kSlots.
+  bool IsTerminal(int fd);
 
  private:
   struct Slot {
-    enum class Kind { Unknown, Direct, Disk } kind = Kind::Unknown;
+    // Disk: read-ahead and write-behind. Device: write-behind only, as a device cannot give back
+    // what was read ahead.
+    enum class Kind { Unknown, Direct, Terminal, Device, Disk } kind = Kind::Unknown;
+    bool Buffered() const { return kind == Kind::Disk || kind == Kind::Device; }
     bool writable = false;
     std::unique_ptr<std::uint8_t[]> bytes;
     std::size_t readFrom = 0;
@@ -42,7 +48,8 @@ class PosixDiskCache {
     std::size_t pending = 0;
     int deferredError = 0;
   };
-  Slot* DiskSlot(int fd);
+  Slot* Classified(int fd);
+  Slot* BufferedSlot(int fd);
   int WritePending(int fd, Slot& slot);
 
   std::array<Slot, kSlots> slots_;

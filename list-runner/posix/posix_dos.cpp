@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -175,10 +176,36 @@ DosError PosixDos::Commit(Handle handle) {
 DosResult<std::uint16_t> PosixDos::Read(Handle handle, std::uint8_t* buffer, std::uint16_t count) {
   for (;;) {
     if (breakRequested) return {DosError::Interrupted, 0};
-    const ssize_t got = cache_.Read(handle, buffer, count);
+    const ssize_t got = cache_.IsTerminal(handle) ? ReadConsole(handle, buffer, count)
+                                                  : cache_.Read(handle, buffer, count);
     if (got >= 0) return {DosError::None, static_cast<std::uint16_t>(got)};
     if (errno != EINTR) return {FromErrno(errno), 0};
   }
+}
+
+// A terminal gives a typed line with LF alone: every LF becomes CR LF. At most half of `count`
+// is read, so that the line ends fit.
+ssize_t PosixDos::ReadConsole(Handle handle, std::uint8_t* buffer, std::uint16_t count) {
+  if (count == 0) return 0;
+  if (pendingLineFeed_ == handle) {
+    pendingLineFeed_ = -1;
+    buffer[0] = '\n';
+    return 1;
+  }
+  const ssize_t got = read(handle, buffer, std::max(count / 2, 1));
+  if (got <= 0) return got;
+  if (count == 1 && buffer[0] == '\n') {  // the CR now, the LF on the next read
+    buffer[0] = '\r';
+    pendingLineFeed_ = handle;
+    return 1;
+  }
+  std::uint8_t* to = buffer + got + std::count(buffer, buffer + got, '\n');
+  const ssize_t length = to - buffer;
+  for (std::uint8_t* from = buffer + got; from != buffer;) {
+    *--to = *--from;
+    if (*from == '\n') *--to = '\r';
+  }
+  return length;
 }
 
 DosResult<std::uint16_t> PosixDos::Write(Handle handle, const std::uint8_t* data,
@@ -208,6 +235,10 @@ DosResult<std::int64_t> PosixDos::Seek(Handle handle, std::int64_t offset, SeekO
 bool PosixDos::IsDevice(Handle handle) {
   struct stat status {};
   return fstat(handle, &status) == 0 && S_ISCHR(status.st_mode);
+}
+
+bool PosixDos::IsConsole(Handle handle) {
+  return cache_.IsTerminal(handle);
 }
 
 DosError PosixDos::Execute(std::string_view program, std::string_view commandTail,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -13,7 +15,8 @@ namespace tovrik {
 
 // The DOS services over POSIX. Handles are file descriptors. Constructing it takes over
 // SIGINT and SIGTERM as Ctrl-Break (unless they were ignored) and makes sure descriptors 0 to 2
-// are open; destroying it puts the previous signal actions back.
+// are open; destroying it puts the previous signal actions back. A terminal is the console: each
+// line typed on it ends with CR LF, as DOS gives console lines.
 class PosixDos final : public Dos {
  public:
   // `arguments` are the program's arguments after its name; `environment` is the host's.
@@ -31,6 +34,7 @@ class PosixDos final : public Dos {
   DosResult<std::int64_t> Seek(Handle handle, std::int64_t offset, SeekOrigin origin) override;
   DosError Commit(Handle handle) override;
   bool IsDevice(Handle handle) override;
+  bool IsConsole(Handle handle) override;
   DosError Execute(std::string_view program, std::string_view commandTail,
                    bool detachStandardInput) override;
   std::string_view CommandTail() override { return commandTail_; }
@@ -39,6 +43,10 @@ class PosixDos final : public Dos {
   void ReportError(std::string_view message) override;
 
  private:
+  ssize_t ReadConsole(Handle handle, std::uint8_t* buffer, std::uint16_t count);
+
+  // The LF of a console line end that did not fit in the last read.
+  Handle pendingLineFeed_ = -1;
   std::string commandTail_;
   std::vector<std::uint8_t> environmentBlock_;
   char* const* environment_;

@@ -313,6 +313,32 @@ TEST_F(TovrikRunner, AListLineHoldingALineFeedIsWarnedAboutOnce) {
   EXPECT_EQ(running.errorLines, warning);
 }
 
+TEST_F(TovrikRunner, AListFromTheConsoleIsAnnouncedWithHowToEndIt) {
+  const std::string hint =
+      "Reading the list from the keyboard: end a line with Enter, the list with Ctrl-D";
+  struct Case {
+    std::string parameters;
+    bool console;
+    std::vector<std::string> errors;
+  };
+  const std::vector<Case> cases = {
+      {"@T x @1", true, {hint}},
+      {"@T x @1", false, {}},
+      {"@Il @T x @1", true, {}},  // the list is a file
+      {"", true, {}},             // the banner reads nothing
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameters + (c.console ? " (console)" : ""));
+    MemoryDos fresh;
+    fresh.files["l"].bytes = "f\r\n";
+    fresh.standardInput = {.bytes = "k\r\n", .device = true, .console = c.console};
+    fresh.commandTail = c.parameters;
+    RunnerState runState;
+    EXPECT_EQ(RunTovrik(fresh, runState), kExitSuccess);
+    EXPECT_EQ(fresh.errorLines, c.errors);
+  }
+}
+
 TEST_F(TovrikRunner, HelpAloneWritesTheUsageAndReadsNothing) {
   dos.standardInput.readFailsAt = 0;  // a read would be reported
   EXPECT_EQ(Run(" --help "), kExitSuccess);

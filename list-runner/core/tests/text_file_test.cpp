@@ -28,15 +28,24 @@ TEST(TovrikTextOutput, ADiskFileIsWrittenInBlocksOf128AndAtClose) {
   EXPECT_EQ(dos.OpenHandles(), 0u);
 }
 
-TEST(TovrikTextOutput, ADeviceGetsEachLineWhenItIsComplete) {
-  MemoryDos dos;
-  TextOutput output;
-  ASSERT_EQ(output.Open(dos, ""), DosError::None);
-  output.WriteLine("one");
-  EXPECT_EQ(dos.standardOutput.bytes, "one\r\n");
-  output.WriteLine("");
-  EXPECT_EQ(dos.standardOutput.bytes, "one\r\n\r\n");
-  EXPECT_EQ(output.Close(), DosError::None);
+TEST(TovrikTextOutput, TheConsoleGetsEachLineAtOnceOtherDevicesTheBuffer) {
+  for (const bool console : {true, false}) {
+    SCOPED_TRACE(console ? "console" : "printer");
+    MemoryDos dos;
+    dos.standardOutput.console = console;
+    TextOutput output;
+    ASSERT_EQ(output.Open(dos, ""), DosError::None);
+    output.WriteLine("one");
+    output.WriteLine("");
+    EXPECT_EQ(dos.standardOutput.bytes, console ? "one\r\n\r\n" : "");
+    // A full buffer goes out at once on any device: 4 lines of 32 bytes.
+    for (int i = 0; i < 4; ++i)
+      output.WriteLine(std::string(30, 'x'));
+    EXPECT_EQ(dos.standardOutput.bytes.size(), console ? 135u : 128u);
+    EXPECT_EQ(output.Close(), DosError::None);
+    EXPECT_EQ(dos.standardOutput.bytes.size(), 135u);
+    EXPECT_TRUE(dos.standardOutput.bytes.starts_with("one\r\n\r\nxxx"));
+  }
 }
 
 TEST(TovrikTextOutput, OpeningCutsAtTheFirstCtrlZInTheLast128Bytes) {
@@ -79,8 +88,8 @@ TEST(TovrikTextOutput, ADeviceIsNeitherReadNorCut) {
   TextOutput output;
   ASSERT_EQ(output.Open(dos, "PRN"), DosError::None);
   output.WriteLine("z");
+  EXPECT_EQ(output.Close(), DosError::None);
   EXPECT_EQ(dos.files["PRN"].bytes, "x\x1Ayz\r\n");
-  output.Close();
 }
 
 TEST(TovrikTextOutput, OnlyAMissingFileIsCreated) {

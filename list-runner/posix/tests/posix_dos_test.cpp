@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,22 +89,73 @@ TEST_F(TovrikPosixDos, CharacterDevicesAreDevicesPipesAreNot) {
   const DosResult<Handle> null = dos.Open("/dev/null", OpenMode::ReadWrite);
   ASSERT_TRUE(null.Ok());
   EXPECT_TRUE(dos.IsDevice(null.value));
+  EXPECT_FALSE(dos.IsConsole(null.value));
   dos.Close(null.value);
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
   EXPECT_FALSE(dos.IsDevice(static_cast<Handle>(ends[0])));
+  EXPECT_FALSE(dos.IsConsole(static_cast<Handle>(ends[0])));
   EXPECT_FALSE(dos.Seek(static_cast<Handle>(ends[0]), 0, SeekOrigin::End).Ok());
   close(ends[0]);
   close(ends[1]);
 }
 
-TEST_F(TovrikPosixDos, AFullDeviceIsAWriteFault) {
+TEST_F(TovrikPosixDos, ADeviceThatIsNoTerminalIsWrittenBehindLikeAFile) {
   if (!dostest::isCharacterDevice("/dev/full")) GTEST_SKIP() << "/dev/full is no device here";
   const DosResult<Handle> full = dos.Open("/dev/full", OpenMode::ReadWrite);
   ASSERT_TRUE(full.Ok());
   const std::uint8_t byte = 'x';
-  EXPECT_EQ(dos.Write(full.value, &byte, 1).error, DosError::WriteFault);
-  dos.Close(full.value);
+  // Taken now; the device's refusal comes when the bytes go out.
+  EXPECT_EQ(dos.Write(full.value, &byte, 1).value, 1);
+  EXPECT_EQ(dos.Commit(full.value), DosError::WriteFault);
+  EXPECT_EQ(dos.Write(full.value, &byte, 1).value, 1);
+  EXPECT_EQ(dos.Close(full.value), DosError::WriteFault);
+}
+
+// A pseudo-terminal: the program's side is the console, the other side types.
+class TovrikPosixConsole : public TovrikPosixDos {
+ protected:
+  void SetUp() override {
+    TovrikPosixDos::SetUp();
+    keyboard = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (keyboard < 0 || grantpt(keyboard) != 0 || unlockpt(keyboard) != 0) {
+      GTEST_SKIP() << "no pseudo-terminal here";
+    }
+    const DosResult<Handle> opened = dos.Open(ptsname(keyboard), OpenMode::ReadWrite);
+    ASSERT_TRUE(opened.Ok());
+    console = opened.value;
+  }
+  void TearDown() override {
+    if (console >= 0) dos.Close(console);
+    if (keyboard >= 0) close(keyboard);
+  }
+  void Type(const std::string& keys) const {
+    ASSERT_EQ(write(keyboard, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  std::string Read(std::uint16_t count) {
+    std::uint8_t buffer[128];
+    const DosResult<std::uint16_t> got = dos.Read(console, buffer, count);
+    EXPECT_TRUE(got.Ok());
+    return std::string(buffer, buffer + got.value);
+  }
+
+  int keyboard = -1;
+  Handle console = -1;
+};
+
+TEST_F(TovrikPosixConsole, ATerminalIsTheConsoleAndItsLinesEndWithCrLf) {
+  EXPECT_TRUE(dos.IsDevice(console));
+  EXPECT_TRUE(dos.IsConsole(console));
+  Type("ab\n\nc\n");
+  EXPECT_EQ(Read(128), "ab\r\n");
+  EXPECT_EQ(Read(128), "\r\n");
+  // One byte at a time, the line end still comes whole.
+  EXPECT_EQ(Read(1), "c");
+  EXPECT_EQ(Read(1), "\r");
+  EXPECT_EQ(Read(1), "\n");
+  // Ctrl-D at the start of a line: the end of the input.
+  Type("\x04");
+  EXPECT_EQ(Read(128), "");
 }
 
 TEST_F(TovrikPosixDos, ExecuteRunsTheCommandThroughTheShellAndWaits) {
