@@ -236,6 +236,39 @@ TEST_F(TovrikProgram, ALineFeedInAListLineIsNeverRunAndExplained) {
   EXPECT_EQ(File("log"), "a.sh\nb.sh\n");
 }
 
+TEST_F(TovrikProgram, StandardStreamsClosedAtStartFailLikeAnyOther) {
+  Put("list", "x\r\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    bool closeInput;
+    bool closeOutput;
+    int status;
+    std::string errors;
+  };
+  const std::vector<Case> cases = {
+      {{"@Ilist", "@T", "echo", "@1"}, false, true, 1, "Write error on standard output\n"},
+      {{"--help"}, false, true, 1, "Write error on standard output\n"},
+      {{"@T", "echo", "@1"}, true, false, 1, "Read error on standard input\n"},
+      // Running commands, the program writes nothing itself, so nothing is lost. The commands
+      // find the null device in place of the closed output, not a file the program opened.
+      {{"@Ilist", "[", "/proc/self/fd/1", "-ef", "/dev/null", "]", "&&", "touch", "null-output"},
+       false,
+       true,
+       0,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    Launch launch = Command(c.arguments);
+    launch.closeInput = c.closeInput;
+    launch.closeOutput = c.closeOutput;
+    const ProgramRun r = dostest::runProgram(launch);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.errors, c.errors);
+  }
+  EXPECT_TRUE(Exists("null-output"));
+}
+
 TEST_F(TovrikProgram, HelpAloneShowsTheUsage) {
   const ProgramRun r = Run({"--help"}, "would be a list\r\n");
   EXPECT_EQ(r.status, 0);

@@ -112,9 +112,12 @@ PosixDos::PosixDos(std::span<char* const> arguments, char* const* environment)
     if (!commandTail_.empty()) commandTail_ += ' ';
     commandTail_ += argument;
   }
-  // A closed standard descriptor would be handed out again by the first open.
+  // A closed standard descriptor would be handed out again by the first open. The commands get
+  // the null device in its place too, so that none of them writes into a file it opens.
   for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) < 0) open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (fcntl(fd, F_GETFD) >= 0) continue;
+    closedAtStart_[static_cast<std::size_t>(fd)] = true;
+    open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
   }
   breakRequested = 0;
   for (std::size_t i = 0; i < kBreakSignals.size(); ++i) {
@@ -173,7 +176,13 @@ DosError PosixDos::Commit(Handle handle) {
   return cache_.Settle(handle) == 0 ? DosError::None : FromErrno(errno);
 }
 
+bool PosixDos::ClosedAtStart(Handle handle) const {
+  return handle >= 0 && static_cast<std::size_t>(handle) < closedAtStart_.size() &&
+         closedAtStart_[static_cast<std::size_t>(handle)];
+}
+
 DosResult<std::uint16_t> PosixDos::Read(Handle handle, std::uint8_t* buffer, std::uint16_t count) {
+  if (ClosedAtStart(handle)) return {DosError::InvalidHandle, 0};
   for (;;) {
     if (breakRequested) return {DosError::Interrupted, 0};
     const ssize_t got = cache_.IsTerminal(handle) ? ReadConsole(handle, buffer, count)
@@ -210,6 +219,7 @@ ssize_t PosixDos::ReadConsole(Handle handle, std::uint8_t* buffer, std::uint16_t
 
 DosResult<std::uint16_t> PosixDos::Write(Handle handle, const std::uint8_t* data,
                                          std::uint16_t count) {
+  if (ClosedAtStart(handle)) return {DosError::InvalidHandle, 0};
   if (count == 0) {
     if (cache_.Settle(handle) != 0) return {FromErrno(errno), 0};
     const off_t position = lseek(handle, 0, SEEK_CUR);
@@ -223,6 +233,7 @@ DosResult<std::uint16_t> PosixDos::Write(Handle handle, const std::uint8_t* data
 }
 
 DosResult<std::int64_t> PosixDos::Seek(Handle handle, std::int64_t offset, SeekOrigin origin) {
+  if (ClosedAtStart(handle)) return {DosError::InvalidHandle, 0};
   if (cache_.Settle(handle) != 0) return {FromErrno(errno), 0};
   const int whence = origin == SeekOrigin::Start     ? SEEK_SET
                      : origin == SeekOrigin::Current ? SEEK_CUR
@@ -234,11 +245,11 @@ DosResult<std::int64_t> PosixDos::Seek(Handle handle, std::int64_t offset, SeekO
 
 bool PosixDos::IsDevice(Handle handle) {
   struct stat status {};
-  return fstat(handle, &status) == 0 && S_ISCHR(status.st_mode);
+  return !ClosedAtStart(handle) && fstat(handle, &status) == 0 && S_ISCHR(status.st_mode);
 }
 
 bool PosixDos::IsConsole(Handle handle) {
-  return cache_.IsTerminal(handle);
+  return !ClosedAtStart(handle) && cache_.IsTerminal(handle);
 }
 
 DosError PosixDos::Execute(std::string_view program, std::string_view commandTail,

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -14,9 +15,11 @@
 namespace tovrik {
 
 // The DOS services over POSIX. Handles are file descriptors. Constructing it takes over
-// SIGINT and SIGTERM as Ctrl-Break (unless they were ignored) and makes sure descriptors 0 to 2
-// are open; destroying it puts the previous signal actions back. A terminal is the console: each
-// line typed on it ends with CR LF, as DOS gives console lines.
+// SIGINT and SIGTERM as Ctrl-Break (unless they were ignored) and puts the null device on any of
+// descriptors 0 to 2 that is closed, so that no file is opened in its place; the program's own
+// reads and writes of such a standard handle fail as on a closed one. Destroying it puts the
+// previous signal actions back. A terminal is the console: each line typed on it ends with
+// CR LF, as DOS gives console lines.
 class PosixDos final : public Dos {
  public:
   // `arguments` are the program's arguments after its name; `environment` is the host's.
@@ -43,8 +46,10 @@ class PosixDos final : public Dos {
   void ReportError(std::string_view message) override;
 
  private:
+  bool ClosedAtStart(Handle handle) const;
   ssize_t ReadConsole(Handle handle, std::uint8_t* buffer, std::uint16_t count);
 
+  std::array<bool, 3> closedAtStart_{};
   // The LF of a console line end that did not fit in the last read.
   Handle pendingLineFeed_ = -1;
   std::string commandTail_;

@@ -158,6 +158,33 @@ TEST_F(TovrikPosixConsole, ATerminalIsTheConsoleAndItsLinesEndWithCrLf) {
   EXPECT_EQ(Read(128), "");
 }
 
+TEST(TovrikPosixDosStandardHandles, AStandardHandleClosedAtStartStaysClosedForTheProgram) {
+  const dostest::ScratchDirectory scratch("tovrik-closed");
+  const int savedInput = dup(STDIN_FILENO);
+  ASSERT_GE(savedInput, 0);
+  close(STDIN_FILENO);
+  {
+    char* none[] = {nullptr};
+    PosixDos dos(std::span<char* const>(none, 0), none);
+    std::uint8_t byte;
+    EXPECT_EQ(dos.Read(kStandardInput, &byte, 1).error, DosError::InvalidHandle);
+    EXPECT_FALSE(dos.IsDevice(kStandardInput));
+    EXPECT_FALSE(dos.IsConsole(kStandardInput));
+    EXPECT_FALSE(dos.Seek(kStandardInput, 0, SeekOrigin::End).Ok());
+    // The number stays taken, by the null device that the commands get.
+    const DosResult<Handle> created = dos.Create(scratch / "f");
+    ASSERT_TRUE(created.Ok());
+    EXPECT_NE(created.value, kStandardInput);
+    dos.Close(created.value);
+    EXPECT_EQ(
+        dos.Execute("/bin/sh", "/C readlink /proc/self/fd/0 > '" + (scratch / "in") + "'", false),
+        DosError::None);
+    EXPECT_EQ(readFile(scratch / "in"), "/dev/null\n");
+  }
+  dup2(savedInput, STDIN_FILENO);
+  close(savedInput);
+}
+
 TEST_F(TovrikPosixDos, ExecuteRunsTheCommandThroughTheShellAndWaits) {
   const std::string out = PathOf("out");
   EXPECT_EQ(dos.Execute("/bin/sh", "/C echo \"$0\" $# > '" + out + "'; exit 3", false),
