@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "dos_time.h"
+#include "scratch_directory.h"
 
 namespace kwendar {
 namespace {
@@ -23,13 +24,8 @@ using namespace std::chrono_literals;
 
 class KwendarPosixHandles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kwendar-handles-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + directory_ + "'").c_str()); }
-  std::string path(const char* name) const { return directory_ + "/" + name; }
+  void SetUp() override { ASSERT_FALSE(scratch_.path().empty()); }
+  std::string path(const char* name) const { return scratch_ / name; }
   int createFile(const char* name, const std::string& content) {
     const int fd = ::open(path(name).c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
     EXPECT_GE(fd, 0);
@@ -39,7 +35,9 @@ class KwendarPosixHandles : public ::testing::Test {
   }
 
   PosixDosHandles dos;
-  std::string directory_;
+
+ private:
+  dostest::ScratchDirectory scratch_{"kwendar-handles"};
 };
 
 TEST_F(KwendarPosixHandles, ReadsGoOnUntilTheCountOrTheEnd) {
@@ -91,15 +89,23 @@ TEST_F(KwendarPosixHandles, FailuresAreMinusOne) {
   EXPECT_EQ(dos.read(writeOnly, buffer, 4), -1);
   const int readOnly = ::open(path("w").c_str(), O_RDONLY);
   EXPECT_EQ(dos.write(readOnly, buffer, 4), -1);
-  const int full = ::open("/dev/full", O_WRONLY);
-  ASSERT_GE(full, 0);
-  EXPECT_EQ(dos.write(full, buffer, 4), -1);
   EXPECT_EQ(dos.duplicate(12345), -1);
   DosTimeDate stamp;
   EXPECT_EQ(dos.getTimeDate(12345, stamp), -1);
   EXPECT_EQ(dos.close(writeOnly), 0);
   EXPECT_EQ(dos.close(writeOnly), -1);
   ::close(readOnly);
+}
+
+TEST_F(KwendarPosixHandles, AFullDeviceFailsTheWrite) {
+  struct stat device {};
+  if (::stat("/dev/full", &device) != 0 || !S_ISCHR(device.st_mode)) {
+    GTEST_SKIP() << "/dev/full is not the character device here";
+  }
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  const char buffer[4] = {};
+  EXPECT_EQ(dos.write(full, buffer, 4), -1);
   ::close(full);
 }
 

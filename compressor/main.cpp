@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "dos_files.h"
 #include "interrupt_cleanup.h"
 #include "main_operation.h"
+#include "posix_dos_files.h"
 #include "posix_dos_handles.h"
 
 int main(int argc, char** argv) {

@@ -7,7 +7,8 @@
 #include <random>
 #include <utility>
 
-#include "core_harness.h"
+#include "ring_feeders.h"
+#include "sample_bytes.h"
 
 namespace kwendar {
 namespace {
@@ -154,7 +155,7 @@ TEST(KwendarDictionary, EncoderRecyclesTheCodesOfThePlainModel) {
     ASSERT_GT(expected.size(), 3839u * 3) << c.name;  // many rounds of recycling
     // Small rings wrap and drain often; the codes must not depend on it.
     for (const std::int16_t ringLast : {std::int16_t{2048}, std::int16_t{5}}) {
-      const auto result = encodeBytes(input, ringLast);
+      const auto result = encodeBytes(input, testing::bothRings(ringLast));
       ASSERT_EQ(result.status, 0);
       EXPECT_TRUE(result.codes == expected) << c.name << ", ring " << ringLast;
     }

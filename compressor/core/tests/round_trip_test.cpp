@@ -5,11 +5,13 @@
 #include <random>
 
 #include "fake_run.h"
+#include "sample_bytes.h"
 
 namespace kwendar {
 namespace {
 
 using testing::FakeRun;
+using testing::randomBytes;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes wordText(std::size_t length, unsigned seed) {
@@ -24,14 +26,6 @@ Bytes wordText(std::size_t length, unsigned seed) {
     bytes.insert(bytes.end(), word.begin(), word.end());
   }
   bytes.resize(length);
-  return bytes;
-}
-
-Bytes randomBytes(std::size_t length, unsigned seed) {
-  std::mt19937 random(seed);
-  Bytes bytes(length);
-  for (auto& byte : bytes)
-    byte = static_cast<std::uint8_t>(random());
   return bytes;
 }
 
@@ -81,7 +75,12 @@ TEST(KwendarRoundTrip, SmallInputs) {
     Bytes input(length);
     for (auto& byte : input)
       byte = static_cast<std::uint8_t>(random() % 3);
-    EXPECT_TRUE(testing::roundTrip(input) == input) << length;
+    const testing::RoundTrip trip = testing::roundTrip(input);
+    EXPECT_EQ(trip.compressStatus, 0) << length;
+    EXPECT_EQ(trip.decompressStatus, 0) << length;
+    EXPECT_TRUE(trip.restored == input) << length;
+    EXPECT_EQ(trip.restoredStamp.time, testing::kMarch1986.time);
+    EXPECT_EQ(trip.restoredStamp.date, testing::kMarch1986.date);
   }
 }
 

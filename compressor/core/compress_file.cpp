@@ -9,12 +9,6 @@
 #include "run_tables.h"
 
 namespace kwendar {
-namespace {
-
-constexpr std::int16_t kInputRingLast = 2048;
-constexpr std::int16_t kCodeRingLast = 1024;
-
-}  // namespace
 
 std::int16_t compressFile(RunState& run, DosHandles& dos) {
   RunTable<PhraseTable> phrases(dos);
@@ -42,8 +36,8 @@ std::int16_t compressFile(RunState& run, DosHandles& dos) {
   run.blockFill = kHeaderBytes;
   run.halfPending = 0;
 
-  CodeRing codes{run.codeRingStorage, kCodeRingLast, 0, 0};
-  ByteRing input{run.byteRingStorage, kInputRingLast, 0, run.preReadCount, 0};
+  CodeRing codes{run.codeRingStorage, kEncoderCodeLast, 0, 0};
+  ByteRing input{run.byteRingStorage, kEncoderInputLast, 0, run.preReadCount, 0};
   if (run.preReadCount != 0) std::memcpy(run.byteRingStorage, run.preReadBytes, kPreReadBytes);
 
   BlockIo io{run, dos};

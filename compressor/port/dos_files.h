@@ -56,7 +56,4 @@ class DosFiles {
   virtual void keepCreatedFile() = 0;
 };
 
-// The provider over the POSIX file system.
-DosFiles& posixDosFiles();
-
 }  // namespace kwendar

@@ -2,10 +2,11 @@
 // that the encoder cannot produce.
 #include <gtest/gtest.h>
 
-#include "core_harness.h"
 #include "decode_stream.h"
 #include "encode_stream.h"
+#include "ring_feeders.h"
 #include "run_state.h"
+#include "sample_bytes.h"
 
 namespace kwendar {
 namespace {
@@ -29,7 +30,7 @@ TEST(KwendarCores, EncoderExamples) {
   };
   for (const Case& c : cases) {
     for (const std::int16_t ringLast : {std::int16_t{2048}, std::int16_t{2}}) {
-      const auto result = encodeBytes(bytesOf(c.input), ringLast);
+      const auto result = encodeBytes(bytesOf(c.input), testing::bothRings(ringLast));
       EXPECT_EQ(result.status, 0);
       EXPECT_EQ(result.codes, c.codes) << c.input << ", ring " << ringLast;
     }
@@ -50,7 +51,7 @@ TEST(KwendarCores, DecoderExamples) {
   };
   for (const Case& c : cases) {
     for (const std::int16_t ringLast : {std::int16_t{2047}, std::int16_t{1}, std::int16_t{2}}) {
-      const auto result = decodeCodes(c.codes, ringLast);
+      const auto result = decodeCodes(c.codes, testing::bothRings(ringLast));
       EXPECT_EQ(result.status, 0);
       EXPECT_TRUE(result.ended);
       EXPECT_EQ(result.bytes, bytesOf(c.output)) << c.output << ", ring " << ringLast;

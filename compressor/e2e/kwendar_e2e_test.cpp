@@ -8,40 +8,30 @@
 
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "expected_texts.h"
+#include "files.h"
 #include "program_run.h"
+#include "scratch_directory.h"
 
 namespace kwendar {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Launch;
-using testing::Program;
-using testing::ProgramRun;
+using dostest::Launch;
+using dostest::Program;
+using dostest::ProgramRun;
+using dostest::readFile;
+using dostest::writeFile;
 using Words = std::vector<std::string>;
 
 using testing::kBanner;
 using testing::kUsage;
 
 const std::string kText = "It was the best of times, it was the worst of times; it was the best.\n";
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "<missing>";
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void writeFile(const fs::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
 
 // Text of a few hundred kilobytes that compresses, but not to nothing.
 std::string longText() {
@@ -66,20 +56,20 @@ time_t utc(int year, int month, int day, int hour, int minute, int second) {
   return timegm(&t);
 }
 
-void setModified(const fs::path& path, time_t when) {
+void setModified(const std::string& path, time_t when) {
   const timespec times[2] = {{when, 0}, {when, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
-time_t modified(const fs::path& path) {
+time_t modified(const std::string& path) {
   struct stat status {};
   return stat(path.c_str(), &status) == 0 ? status.st_mtime : -1;
 }
 
 // Opens the writing end of a named pipe that the program reads, once it has opened it.
-int openPipeForWriting(const fs::path& path) {
+int openPipeForWriting(const std::string& path) {
   int fd = -1;
-  testing::waitFor([&] {
+  dostest::waitFor([&] {
     fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     return fd >= 0;
   });
@@ -89,28 +79,26 @@ int openPipeForWriting(const fs::path& path) {
 
 class KwendarTest : public ::testing::Test {
  protected:
-  KwendarTest() {
-    std::string pattern = (fs::temp_directory_path() / "kwendar-e2e-XXXXXX").string();
-    directory_ = mkdtemp(pattern.data());
-    writeFile(at("in"), kText);
-    writeFile(at("old"), "keep me");
-    fs::create_directory(at("sub"));
+  void SetUp() override {
+    ASSERT_FALSE(directory_.empty());
+    ASSERT_TRUE(writeFile(at("in"), kText));
+    ASSERT_TRUE(writeFile(at("old"), "keep me"));
+    ASSERT_TRUE(fs::create_directory(at("sub")));
   }
-  ~KwendarTest() override { fs::remove_all(directory_); }
 
-  fs::path at(const std::string& name) const { return directory_ / name; }
+  std::string at(const std::string& name) const { return scratch_ / name; }
 
+  // In the scratch directory, in UTC so that the time stamps are exact.
   Launch launch(Words arguments) const {
-    Launch l;
-    l.program = KWENDAR_BINARY;
-    l.arguments = std::move(arguments);
-    l.directory = directory_.string();
-    return l;
+    return {.program = KWENDAR_PROGRAM,
+            .arguments = std::move(arguments),
+            .directory = directory_,
+            .environment = {"TZ=UTC"}};
   }
   ProgramRun run(Words arguments, std::string input = "") const {
     Launch l = launch(std::move(arguments));
     l.input = std::move(input);
-    return testing::runProgram(l);
+    return dostest::runProgram(l);
   }
 
   // Every file of the directory tree with its content.
@@ -118,7 +106,7 @@ class KwendarTest : public ::testing::Test {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(directory_)) {
       const std::string name = fs::relative(entry.path(), directory_).string();
-      files[name] = entry.is_regular_file() ? readFile(entry.path()) : "<not a file>";
+      files[name] = entry.is_regular_file() ? readFile(entry.path().string()) : "<not a file>";
     }
     return files;
   }
@@ -132,7 +120,8 @@ class KwendarTest : public ::testing::Test {
     return names;
   }
 
-  fs::path directory_;
+  dostest::ScratchDirectory scratch_{"kwendar-e2e"};
+  const std::string& directory_ = scratch_.path();
 };
 
 struct MessageCase {
@@ -177,13 +166,14 @@ TEST_F(KwendarTest, BothDirectionsLeaveTheCreatedOutputEmpty) {
   const ProgramRun result = run({"in", "out", "/e", "/D"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.errors, kBanner + "Both encode and decode specified.\n");
+  EXPECT_TRUE(fs::is_regular_file(at("out")));
   EXPECT_EQ(readFile(at("out")), "");
 }
 
 TEST_F(KwendarTest, AnUnreadableStandardInputIsAnError) {
   Launch l = launch({"/f"});
-  l.inputPath = at("sub").string();  // a directory opens, but gives no bytes
-  const ProgramRun result = testing::runProgram(l);
+  l.inputPath = at("sub");  // a directory opens, but gives no bytes
+  const ProgramRun result = dostest::runProgram(l);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.errors, kBanner + "Error reading input\n");
 }
@@ -211,7 +201,7 @@ TEST_F(KwendarTest, CompressesAndRestoresWithStatisticsAndTheTimeStamp) {
 TEST_F(KwendarTest, BothFormsNameFilesInOtherDirectories) {
   writeFile(at("sub/deep"), kText);
   EXPECT_EQ(run({"sub\\deep", "sub\\packed", "/e"}).status, 0);
-  EXPECT_EQ(run({"-d", "--", at("sub/packed").string(), at("back").string()}).status, 0);
+  EXPECT_EQ(run({"-d", "--", at("sub/packed"), at("back")}).status, 0);
   EXPECT_EQ(readFile(at("back")), kText);
   writeFile(at("odd\\name"), kText);  // in the POSIX form a backslash is just a character
   EXPECT_EQ(run({"-e", "odd\\name", "odd.z"}).status, 0);
@@ -263,7 +253,7 @@ TEST_F(KwendarTest, AFailedRenameSaysWhereTheOutputIs) {
   Program program(launch({"feed", "sub\\old", "/r"}));
   const int feed = openPipeForWriting(at("feed"));
   ASSERT_GE(feed, 0);
-  ASSERT_TRUE(testing::waitFor([&] { return fs::exists(at("sub/KWENDAR.TMP")); }));
+  ASSERT_TRUE(dostest::waitFor([&] { return fs::exists(at("sub/KWENDAR.TMP")); }));
   fs::remove(at("sub/old"));
   fs::create_directory(at("sub/old"));  // meanwhile a directory took the output's name
   ASSERT_EQ(write(feed, kText.data(), kText.size()), static_cast<ssize_t>(kText.size()));
@@ -278,11 +268,11 @@ TEST_F(KwendarTest, AFailedRenameSaysWhereTheOutputIs) {
 }
 
 TEST_F(KwendarTest, WritesToDevicesAndPipesDirectly) {
+  if (!fs::is_character_file("/dev/null")) GTEST_SKIP() << "/dev/null is not a device here";
   ProgramRun result = run({"-e", "in", "/dev/null"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.errors, kBanner);
   EXPECT_EQ(run({"in", "\\dev\\null", "/e"}).status, 0);
-  EXPECT_TRUE(fs::is_character_file("/dev/null"));
 
   // /dev/stdout is the pipe to the test here.
   result = run({"-e", "in", "/dev/stdout"});
@@ -310,6 +300,8 @@ TEST_F(KwendarTest, FiltersThroughPipes) {
 }
 
 TEST_F(KwendarTest, AFullDeviceLeavesEverythingAsItWas) {
+  // Were it missing, the run would create a plain file under that name.
+  if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "/dev/full is not a device here";
   const auto before = snapshot();
   const ProgramRun result = run({"-e", "in", "/dev/full"});
   EXPECT_EQ(result.status, 1);
@@ -321,7 +313,7 @@ TEST_F(KwendarTest, AWriteBeyondTheSpaceLeftNeverReplacesTheOriginal) {
   writeFile(at("big"), longText());
   Launch l = launch({"big", "old", "/r", "/e"});
   l.fileSizeLimit = 16384;
-  const ProgramRun result = testing::runProgram(l);
+  const ProgramRun result = dostest::runProgram(l);
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.errors.find("I/O error"), std::string::npos) << result.errors;
   EXPECT_EQ(readFile(at("old")), "keep me");
@@ -347,14 +339,18 @@ TEST_P(InterruptTest, RemovesOnlyWhatTheRunCreated) {
   const int feed = openPipeForWriting(at("feed"));
   ASSERT_GE(feed, 0);
   const fs::path made = at(GetParam().outputExists ? "KWENDAR.TMP" : "out");
-  ASSERT_TRUE(testing::waitFor([&] { return fs::exists(made); }));
+  ASSERT_TRUE(dostest::waitFor([&] { return fs::exists(made); }));
   ASSERT_EQ(write(feed, kText.data(), kText.size()), static_cast<ssize_t>(kText.size()));
   program.signal(GetParam().signal);
   const ProgramRun result = program.finish();
   close(feed);
   EXPECT_EQ(result.status, 255);
   EXPECT_TRUE(temporaryFiles().empty());
-  EXPECT_EQ(readFile(at("out")), GetParam().outputExists ? "keep me" : "<missing>");
+  if (GetParam().outputExists) {
+    EXPECT_EQ(readFile(at("out")), "keep me");
+  } else {
+    EXPECT_FALSE(fs::exists(at("out")));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
@@ -372,7 +368,7 @@ TEST_F(KwendarTest, AnInterruptNeverRemovesAPipeItWritesTo) {
   ASSERT_GE(drain, 0);
   // Signalled only once the program holds the pipe open for writing.
   const std::string descriptors = "/proc/" + std::to_string(program.pid()) + "/fd";
-  ASSERT_TRUE(testing::waitFor([&] {
+  ASSERT_TRUE(dostest::waitFor([&] {
     std::error_code error;
     for (const auto& fd : fs::directory_iterator(descriptors, error)) {
       if (fs::read_symlink(fd.path(), error) == at("drain")) return true;
@@ -397,7 +393,7 @@ TEST_F(KwendarTest, TwoRunsInOneDirectoryDoNotCollide) {
   const int feed2 = openPipeForWriting(at("feed2"));
   ASSERT_GE(feed1, 0);
   ASSERT_GE(feed2, 0);
-  ASSERT_TRUE(testing::waitFor([&] { return temporaryFiles().size() == 2; }));
+  ASSERT_TRUE(dostest::waitFor([&] { return temporaryFiles().size() == 2; }));
   ASSERT_EQ(write(feed1, "one one one", 11), 11);
   ASSERT_EQ(write(feed2, "two two two", 11), 11);
   close(feed1);

@@ -1,4 +1,4 @@
-#include "dos_files.h"
+#include "posix_dos_files.h"
 
 #include "interrupt_cleanup.h"
 

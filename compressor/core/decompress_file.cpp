@@ -10,9 +10,6 @@
 namespace kwendar {
 namespace {
 
-constexpr std::int16_t kOutputRingLast = 2047;
-constexpr std::int16_t kCodeRingLast = 1023;
-
 FileStamp stampAt(const std::uint8_t* bytes) {
   FileStamp stamp;
   stamp.time = static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
@@ -25,8 +22,8 @@ FileStamp stampAt(const std::uint8_t* bytes) {
 std::int16_t decompressFile(RunState& run, DosHandles& dos) {
   const DosHandle stampHandle = duplicateHandle(dos, run.outputHandle);
   run.halfPending = 0;
-  ByteRing output{run.byteRingStorage, kOutputRingLast, 0, 0, 0};
-  CodeRing codes{run.codeRingStorage, kCodeRingLast, 0, 0};
+  ByteRing output{run.byteRingStorage, kDecoderOutputLast, 0, 0, 0};
+  CodeRing codes{run.codeRingStorage, kDecoderCodeLast, 0, 0};
 
   const std::int32_t got =
       dos.read(run.inputHandle, run.blockBuffer, static_cast<std::int32_t>(kBlockBufferBytes));

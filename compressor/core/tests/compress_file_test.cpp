@@ -1,26 +1,18 @@
 // A compression run through the block layer: the exact file, counts, progress, failures.
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "code_groups.h"
-#include "core_harness.h"
 #include "fake_run.h"
+#include "ring_feeders.h"
+#include "sample_bytes.h"
 
 namespace kwendar {
 namespace {
 
 using testing::bytesOf;
 using testing::FakeRun;
+using testing::randomBytes;
 using Bytes = std::vector<std::uint8_t>;
-
-std::vector<std::uint8_t> randomBytes(std::size_t count, unsigned seed) {
-  std::mt19937 random(seed);
-  std::vector<std::uint8_t> bytes(count);
-  for (auto& byte : bytes)
-    byte = static_cast<std::uint8_t>(random());
-  return bytes;
-}
 
 TEST(KwendarCompressFile, WholeFiles) {
   struct Case {

@@ -15,6 +15,12 @@ inline constexpr std::size_t kByteRingStorageBytes = 2049;
 inline constexpr std::size_t kCodeRingSlots = kCodeRingStorageBytes / sizeof(std::uint16_t);
 inline constexpr std::size_t kPreReadBytes = 6;
 
+// The highest slot index of each ring the drivers lay over the work buffers.
+inline constexpr std::int16_t kEncoderInputLast = 2048;  // byteRingStorage: 2049 slots
+inline constexpr std::int16_t kEncoderCodeLast = 1024;   // codeRingStorage: 1025 codes
+inline constexpr std::int16_t kDecoderOutputLast = 2047;
+inline constexpr std::int16_t kDecoderCodeLast = 1023;
+
 struct RunState {
   DosHandle inputHandle = kStandardInput;
   DosHandle outputHandle = kStandardOutput;

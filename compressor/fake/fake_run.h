@@ -1,6 +1,5 @@
 // One compression or decompression run against the in-memory DOS handles: an input file,
-// an output file, and the work buffers of RunState. Header-only, so that the fuzz targets
-// build it with their own instrumentation.
+// an output file, and the work buffers of RunState.
 #pragma once
 
 #include <cstdint>
@@ -18,22 +17,12 @@ inline constexpr FileStamp kMarch1986{0x53CA, 0x0C6E};
 
 class FakeRun {
  public:
-  explicit FakeRun(std::vector<std::uint8_t> input, FileStamp stamp = kMarch1986) {
-    inputFile->bytes = std::move(input);
-    inputFile->stamp = stamp;
-    outputFile->stamp = FileStamp{0, 0};
-    run.inputHandle = dos.open(inputFile);
-    run.outputHandle = dos.open(outputFile);
-    run.blockBuffer = block_.data();
-    run.codeRingStorage = codeRing_.data();
-    run.byteRingStorage = byteRing_.data();
-  }
+  explicit FakeRun(std::vector<std::uint8_t> input, FileStamp stamp = kMarch1986);
+  FakeRun(const FakeRun&) = delete;
+  FakeRun& operator=(const FakeRun&) = delete;
 
   // Reads up to 6 bytes ahead, as the command line does to choose the direction.
-  void readAhead() {
-    const std::int32_t got = dos.read(run.inputHandle, run.preReadBytes, kPreReadBytes);
-    run.preReadCount = static_cast<std::int16_t>(got);
-  }
+  void readAhead();
   std::int16_t compress() { return compressFile(run, dos); }
   std::int16_t decompress() { return decompressFile(run, dos); }
 
@@ -51,7 +40,14 @@ class FakeRun {
   std::vector<std::uint8_t> byteRing_ = std::vector<std::uint8_t>(kByteRingStorageBytes);
 };
 
-// Compresses `input` and decompresses the result; the restored bytes, or a failure.
-std::vector<std::uint8_t> roundTrip(const std::vector<std::uint8_t>& input);
+struct RoundTrip {
+  std::int16_t compressStatus = 0;
+  std::int16_t decompressStatus = -1;  // -1: not run, the compression failed
+  std::vector<std::uint8_t> restored;
+  FileStamp restoredStamp;  // the stamp the restored file was given
+};
+
+// Compresses `input` stamped kMarch1986 and restores the result, each in a run of its own.
+RoundTrip roundTrip(const std::vector<std::uint8_t>& input);
 
 }  // namespace kwendar::testing
