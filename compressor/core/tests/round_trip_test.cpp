@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <string_view>
 
 #include "fake_run.h"
 #include "sample_bytes.h"
@@ -17,13 +19,14 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes wordText(std::size_t length, unsigned seed) {
   std::mt19937 random(seed);
   Bytes bytes;
-  std::string word;
   while (bytes.size() < length) {
     // Words of a growing vocabulary, so the text keeps bringing new phrases.
     const unsigned rank = random() % (2000 + static_cast<unsigned>(bytes.size() / 500));
-    word = "w" + std::to_string(rank * 7919 % 100003);
-    word += random() % 9 == 0 ? ".\n" : " ";
-    bytes.insert(bytes.end(), word.begin(), word.end());
+    const std::string number = std::to_string(rank * 7919 % 100003);
+    const std::string_view end = random() % 9 == 0 ? ".\n" : " ";
+    bytes.push_back('w');
+    bytes.insert(bytes.end(), number.begin(), number.end());
+    bytes.insert(bytes.end(), end.begin(), end.end());
   }
   bytes.resize(length);
   return bytes;
