@@ -130,6 +130,13 @@ struct MessageCase {
   int status;
 };
 
+// The command line names the case, in messages and in the test's name.
+void PrintTo(const MessageCase& c, std::ostream* out) {
+  *out << "kwendar";
+  for (const std::string& word : c.arguments)
+    *out << ' ' << word;
+}
+
 class MessageTest : public KwendarTest, public ::testing::WithParamInterface<MessageCase> {};
 
 TEST_P(MessageTest, WritesExactlyThisAndChangesNothing) {

@@ -56,6 +56,13 @@ struct RefusalCase {
   std::string out;  // the content of "out" afterwards
 };
 
+// The command line names the case, in messages and in the test's name.
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+  *out << "kwendar";
+  for (const std::string& word : c.arguments)
+    *out << ' ' << word;
+}
+
 class RefusalTest : public MainOperationTest, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(RefusalTest, MessagesStatusAndWhatIsLeftBehind) {
