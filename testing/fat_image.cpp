@@ -53,6 +53,10 @@ void FatImage::addFiles(const std::string& directory, const std::string& prefix,
       shellQuote("::/" + (directory.empty() ? "" : directory + "/")));
 }
 
+void FatImage::deleteFile(const std::string& path) {
+  run("mdel -i " + shellQuote(image_) + " " + shellQuote("::/" + path));
+}
+
 void FatImage::setAttributes(const std::string& path, const std::string& flags) {
   run("mattrib -i " + shellQuote(image_) + " " + flags + " " + shellQuote("::/" + path));
 }
