@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "machine/pc.h"
+#include "pc.h"
 
 namespace tarvin {
 

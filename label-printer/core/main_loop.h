@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "machine/pc.h"
+#include "pc.h"
 
 namespace tarvin {
 

@@ -2,7 +2,7 @@
 // ends it, and leaves only through DOS function 4Ch.
 #pragma once
 
-#include "machine/pc.h"
+#include "pc.h"
 
 namespace tarvin {
 

@@ -1,96 +1,31 @@
-// The built tarvin in a real terminal: tmux runs it on a FAT image made by
-// mkfs.fat and mtools, the test moves through the menu with keys, prints two
-// labels into a file and quits, then compares the screen and the file.
+// The built tarvin: without a terminal, and in real terminals (tmux) on a FAT
+// image made by mkfs.fat and mtools or on a host directory: the menu as the
+// terminal draws it, labels printed into a file, a terminal too small for
+// the screen, Alt-0 as F10, and the terminal given back after a signal.
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <signal.h>
+#include <sys/types.h>
 
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "fat_image.h"
+#include "files.h"
+#include "program_run.h"
+#include "scratch_directory.h"
+#include "tmux_terminal.h"
 
 namespace tarvin::test {
 namespace {
 
-std::string shellQuote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text)
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+using dostest::shellQuote;
+using dostest::TmuxTerminal;
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-// Polls `done` every 50 ms for at most `seconds`.
-bool waitUntil(const std::function<bool()>& done, int seconds = 15) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return done();
-}
-
-// A tmux server of its own with one 80x25 window.
-class Terminal {
- public:
-  explicit Terminal(const std::string& command)
-      : tmux_("tmux -L tarvin-e2e-" + std::to_string(::getpid()) + " ") {
-    run("new-session -d -s main -x 80 -y 25 " + shellQuote(command));
-  }
-  ~Terminal() { run("kill-server"); }
-  Terminal(const Terminal&) = delete;
-  Terminal& operator=(const Terminal&) = delete;
-
-  void keys(const std::string& names) { run("send-keys -t main " + names); }
-
-  // The screen as 25 lines, trailing blanks removed.
-  std::vector<std::string> screen() {
-    std::vector<std::string> rows;
-    FILE* pipe = ::popen((tmux_ + "capture-pane -p -t main 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr) return rows;
-    char line[1024];
-    while (std::fgets(line, sizeof line, pipe) != nullptr) {
-      std::string row = line;
-      while (!row.empty() && (row.back() == '\n' || row.back() == ' '))
-        row.pop_back();
-      rows.push_back(row);
-    }
-    ::pclose(pipe);
-    rows.resize(25);
-    return rows;
-  }
-
-  bool shows(const std::string& text) {
-    for (const std::string& row : screen()) {
-      if (row.find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-
- private:
-  void run(const std::string& arguments) {
-    std::string command = tmux_ + arguments + " > /dev/null 2>&1";
-    if (std::system(command.c_str()) != 0 && arguments != "kill-server") {
-      ADD_FAILURE() << "failed: " << command;
-    }
-  }
-
-  std::string tmux_;
-};
+constexpr const char* kMenuHelp = "Press the space bar to";
 
 // The menu with one drive, "Filename.ext, size" marked and the heading
 // "None", as the terminal shows it.
@@ -151,23 +86,63 @@ std::string today() {
   return date;
 }
 
-TEST(TarvinTerminal, MenuLabelAndQuitOnARealImage) {
-  if (std::system("command -v tmux > /dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is missing";
+// Runs tarvin with `drive` as A: and the printer bytes going to `printer`.
+std::string tarvinCommand(const std::string& drive, const std::string& printer) {
+  return "TARVIN_A=" + shellQuote(drive) + " TARVIN_PRN=" + shellQuote(printer) + " " +
+         shellQuote(TARVIN_PROGRAM);
+}
 
-  FatImage image(360, "WORK DISK");
+// Whether `word` stands on the screen as a word of its own.
+bool showsWord(TmuxTerminal& terminal, const std::string& word) {
+  for (const std::string& row : terminal.screen()) {
+    std::istringstream words(row);
+    std::string found;
+    while (words >> found) {
+      if (found == word) return true;
+    }
+  }
+  return false;
+}
+
+TEST(TarvinWithoutTerminal, RefusesWithAMessage) {
+  dostest::ScratchDirectory scratch("tarvin-e2e");
+  const dostest::ProgramRun run =
+      dostest::runProgram({.program = TARVIN_PROGRAM, .directory = scratch.path()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors, "tarvin: standard input and output must be a terminal\n");
+}
+
+class TarvinTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!dostest::tmuxAvailable()) GTEST_SKIP() << "tmux is missing";
+    ASSERT_FALSE(scratch.path().empty());
+    ASSERT_TRUE(std::filesystem::create_directory(scratch / "disk"));
+  }
+
+  // tarvin on the directory drive in a 90 x 30 terminal; once it has ended,
+  // its exit status and the terminal's settings follow on the screen.
+  std::string onDirectoryDrive() const {
+    return "cd " + shellQuote(scratch.path()) + " && " + tarvinCommand("disk", "out.prn") +
+           "; echo EXIT=$?; stty -a";
+  }
+
+  dostest::ScratchDirectory scratch{"tarvin-e2e"};
+};
+
+TEST_F(TarvinTerminal, MenuLabelAndQuitOnARealImage) {
+  dostest::FatImage image(360, "WORK DISK");
   image.addFile("README", 2048);
   image.makeDirectory("DOS");
   image.addFile("DOS/COMMAND.COM", 17 * 1024, "1985-03-07 12:00");
   const int64_t freeBytes = image.freeBytes();
-  ScratchDirectory scratch;
-  const std::string printerFile = scratch.path() + "/labels.prn";
-  const std::string statusFile = scratch.path() + "/status";
+  ASSERT_TRUE(image.ok()) << image.failures();
+  const std::string printerFile = scratch / "labels.prn";
 
-  Terminal terminal("TERM=xterm TARVIN_A=" + shellQuote(image.path()) +
-                    " TARVIN_PRN=" + shellQuote(printerFile) + " " + shellQuote(TARVIN_EXECUTABLE) +
-                    "; echo $? > " + shellQuote(statusFile) + "; sleep 60");
-  ASSERT_TRUE(waitUntil([&] { return terminal.shows("override the volume label."); }))
-      << "the menu did not appear";
+  TmuxTerminal terminal("TERM=xterm " + tarvinCommand(image.path(), printerFile));
+  ASSERT_TRUE(terminal.started());
+  ASSERT_TRUE(terminal.waitForText("override the volume label.")) << "the menu did not appear";
 
   // Mark "Filename.ext, size" and print; then print again with a typed name.
   terminal.keys("Down Down Down Down Enter Space");
@@ -185,27 +160,74 @@ TEST(TarvinTerminal, MenuLabelAndQuitOnARealImage) {
     return bytes + "\x0c";
   };
   const std::string first = label("WORK DISK");
-  ASSERT_TRUE(waitUntil([&] { return readFile(printerFile).size() >= first.size(); }))
-      << "the label was not printed";
-  EXPECT_EQ(readFile(printerFile), first);
+  ASSERT_TRUE(dostest::waitFor([&] {
+    return dostest::readFile(printerFile).size() >= first.size();
+  })) << "the label was not printed";
+  EXPECT_EQ(dostest::readFile(printerFile), first);
   EXPECT_EQ(terminal.screen(), menuScreen());
 
   terminal.keys("F10");
-  ASSERT_TRUE(waitUntil([&] { return terminal.shows("Volume Name (11 chars):"); }));
-  terminal.keys("-l 'my disk'");
+  ASSERT_TRUE(terminal.waitForText("Volume Name (11 chars):"));
+  terminal.literal("my disk");
   terminal.keys("Enter Space");
   const std::string second = label("MY DISK");
-  ASSERT_TRUE(waitUntil([&] {
-    return readFile(printerFile).size() >= first.size() + second.size();
+  ASSERT_TRUE(dostest::waitFor([&] {
+    return dostest::readFile(printerFile).size() >= first.size() + second.size();
   })) << "the second label was not printed";
   EXPECT_EQ(terminal.screen(), menuScreen());
 
   terminal.keys("Escape");
-  ASSERT_TRUE(waitUntil([&] {
-    return std::filesystem::exists(statusFile) && !readFile(statusFile).empty();
-  })) << "the program did not end";
-  EXPECT_EQ(readFile(statusFile), "0\n");
-  EXPECT_EQ(readFile(printerFile), first + second + "\x1b\x32\x1b\x43\x42\x1b\x54\x12");
+  int status = -1;
+  ASSERT_TRUE(terminal.waitForEnd(status)) << "the program did not end";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(dostest::readFile(printerFile), first + second + "\x1b\x32\x1b\x43\x42\x1b\x54\x12");
+}
+
+TEST_F(TarvinTerminal, FrameInUnicodeAndHighlightInReverseVideo) {
+  TmuxTerminal terminal(onDirectoryDrive(), 90, 30);
+  ASSERT_TRUE(terminal.waitForText(kMenuHelp));
+  EXPECT_TRUE(terminal.shows("╔═════════════════════════════════╗"));
+  bool highlighted = false;
+  for (const std::string& row : terminal.screenWithAttributes())
+    highlighted = highlighted || row.find("==>\x1b[7mA:") != std::string::npos;
+  EXPECT_TRUE(highlighted);
+}
+
+TEST_F(TarvinTerminal, SmallTerminalShowsARequestUntilItIsEnlarged) {
+  TmuxTerminal terminal(onDirectoryDrive(), 90, 30);
+  ASSERT_TRUE(terminal.waitForText(kMenuHelp));
+  terminal.resize(60, 20);
+  ASSERT_TRUE(terminal.waitForText("Please enlarge the terminal to 80 x 25."));
+  EXPECT_FALSE(terminal.shows(kMenuHelp));
+  terminal.resize(90, 30);
+  EXPECT_TRUE(terminal.waitForText(kMenuHelp));
+}
+
+TEST_F(TarvinTerminal, AltZeroIsF10) {
+  TmuxTerminal terminal(onDirectoryDrive(), 90, 30);
+  ASSERT_TRUE(terminal.waitForText(kMenuHelp));
+  terminal.keys("M-0");
+  ASSERT_TRUE(terminal.waitForText("Volume Name (11 chars):"));
+  terminal.literal("abc");
+  EXPECT_TRUE(terminal.waitForText("Volume Name (11 chars): abc"));
+}
+
+TEST_F(TarvinTerminal, SignalsGiveTheTerminalBack) {
+  struct Case {
+    int signal;
+    const char* exit;
+  };
+  for (const Case& c : {Case{SIGTERM, "EXIT=143"}, Case{SIGSEGV, "EXIT=139"}}) {
+    SCOPED_TRACE(c.exit);
+    TmuxTerminal terminal(onDirectoryDrive(), 90, 30);
+    ASSERT_TRUE(terminal.waitForText(kMenuHelp));
+    const pid_t tarvin = terminal.childRunning(TARVIN_PROGRAM);
+    ASSERT_GT(tarvin, 0) << "tarvin's process not found";
+    ::kill(tarvin, c.signal);
+    ASSERT_TRUE(terminal.waitForText(c.exit));
+    EXPECT_FALSE(showsWord(terminal, "-icanon")) << "left in raw mode";
+    EXPECT_TRUE(showsWord(terminal, "icanon")) << "no terminal settings shown";
+  }
 }
 
 }  // namespace

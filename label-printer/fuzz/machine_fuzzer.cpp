@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "../tests/fake_volume.h"
+#include "fake_volume.h"
 #include "machine.h"
 
 namespace {

@@ -1,22 +1,29 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "disk_survey.h"
 #include "fat_image.h"
-#include "machine/volumes/volume.h"
+#include "files.h"
+#include "host_volume.h"
 #include "program_fixture.h"
+#include "scratch_directory.h"
+#include "volume.h"
 
 namespace tarvin::test {
 namespace {
+
+using dostest::FatImage;
+using dostest::ScratchDirectory;
 
 class SurveyTest : public ProgramTest {
  protected:
   // Surveys drive A: reading `hostPath`.
   uint16_t survey(const std::string& hostPath) {
-    machine.setDrive('A', hostPath);
+    machine.setDrive('A', openHostVolume(hostPath));
     start();
     state().driveLetter = 'A';
     return surveyDiskette();
@@ -52,6 +59,7 @@ TEST_F(SurveyTest, WalksTheTreeInOrderWithSizesAndDates) {
   image.addFile("README.TXT", 2048);
   image.addFile("READONLY.TXT", 4);
   image.setAttributes("READONLY.TXT", "+r");
+  ASSERT_TRUE(image.ok()) << image.failures();
   int64_t freeBytes = image.freeBytes();
 
   ASSERT_EQ(survey(image.path()), 0);
@@ -80,6 +88,7 @@ TEST_F(SurveyTest, LabelsAndAnEmptyDisk) {
   for (const Case& c : {Case{"DATA", "DATA       "}, Case{"", ""}}) {
     SCOPED_TRACE(c.label);
     FatImage image(360, c.label);
+    ASSERT_TRUE(image.ok()) << image.failures();
     ASSERT_EQ(survey(image.path()), 0);
     EXPECT_STREQ(result().volumeLabel, c.expected);
     EXPECT_EQ(result().files.count, 0);
@@ -96,6 +105,7 @@ TEST_F(SurveyTest, StopsRecordingAtFourHundredFilesInWalkOrder) {
   image.addFiles("DIR1", "A", 300);
   image.makeDirectory("DIR2");
   image.addFiles("DIR2", "B", 150);
+  ASSERT_TRUE(image.ok()) << image.failures();
   ASSERT_EQ(survey(image.path()), 0);
   ASSERT_EQ(result().files.count, 400);
   std::vector<std::string> recorded = names();
@@ -115,6 +125,7 @@ TEST_F(SurveyTest, DeepTreesStayWithinThePathBuffers) {
   image.makeDirectories(levels);
   for (int level : {1, 20, 31, 32, 40})
     image.addFile(levels[level - 1] + "/F" + std::to_string(level), 1);
+  ASSERT_TRUE(image.ok()) << image.failures();
   ASSERT_EQ(survey(image.path()), 0);
   // A level's path "A:\D\D..." with its pattern "\*.*" must fit 70
   // characters: 31 levels below the root are searched, deeper ones cannot be
@@ -124,7 +135,7 @@ TEST_F(SurveyTest, DeepTreesStayWithinThePathBuffers) {
 }
 
 TEST_F(SurveyTest, RejectedDriveGivesOneWithoutAPrompt) {
-  machine.setDrive('B', "/nonexistent/tarvin-drive");  // A: stays unconfigured
+  machine.setDrive('B', openHostVolume("/nonexistent/tarvin-drive"));  // A: stays unconfigured
   start();
   state().driveLetter = 'A';
   EXPECT_EQ(surveyDiskette(), 1);
@@ -136,8 +147,9 @@ TEST_F(SurveyTest, RejectedDriveGivesOneWithoutAPrompt) {
 TEST_F(SurveyTest, DriveNotReadyIsRetriedUntilTheDiskIsThere) {
   FatImage image(360, "LATE");
   image.addFile("ONE.TXT", 1);
+  ASSERT_TRUE(image.ok()) << image.failures();
   ScratchDirectory scratch;
-  const std::string later = scratch.path() + "/later.img";
+  const std::string later = scratch / "later.img";
   std::string shown23, shown24;
   machine.then([&](TestMachine& m) {
     shown23 = m.row(23);
@@ -157,8 +169,8 @@ TEST_F(SurveyTest, DriveNotReadyIsRetriedUntilTheDiskIsThere) {
 
 TEST_F(SurveyTest, UnreadableDiskEndsTheSurveyOnEitherAnswer) {
   ScratchDirectory scratch;
-  const std::string zeros = scratch.path() + "/zeros.img";
-  std::ofstream(zeros) << std::string(368640, '\0');
+  const std::string zeros = scratch / "zeros.img";
+  ASSERT_TRUE(dostest::writeFile(zeros, std::string(368640, '\0')));
   struct Case {
     KeyStroke key;
     int16_t startOver;
@@ -241,7 +253,7 @@ VolumeSpace geometry(uint32_t sectorsPerCluster, uint32_t bytesPerSector, uint64
 class ScriptedSurveyTest : public SurveyTest {
  protected:
   uint16_t surveyScripted() {
-    machine.setDriveVolume('A', std::make_unique<ScriptedVolume>(script));
+    machine.setDrive('A', std::make_unique<ScriptedVolume>(script));
     start();
     state().driveLetter = 'A';
     return surveyDiskette();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "host_volume.h"
 #include "menu.h"
 #include "program_fixture.h"
 
@@ -12,7 +13,7 @@ namespace {
 // Letters A: upward configured on `machine`, as many as `drives`.
 void configureDrives(TestMachine& machine, int drives) {
   for (int i = 0; i < drives; ++i) {
-    machine.setDrive(static_cast<char>('A' + i), "/nonexistent/tarvin-drive");
+    machine.setDrive(static_cast<char>('A' + i), openHostVolume("/nonexistent/tarvin-drive"));
   }
 }
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "data_segment.h"
-#include "machine/testing/test_machine.h"
 #include "main_loop.h"
+#include "test_machine.h"
 
 namespace tarvin::test {
 

@@ -6,11 +6,18 @@
 
 #include "child_observations.h"
 #include "fat_image.h"
+#include "files.h"
+#include "host_volume.h"
 #include "program.h"
 #include "program_fixture.h"
+#include "scratch_directory.h"
 
 namespace tarvin::test {
 namespace {
+
+using dostest::FatImage;
+using dostest::ScratchDirectory;
+using ::tarvin::testing::ChildObservations;
 
 const std::string kBlankRow(80, ' ');
 
@@ -47,6 +54,7 @@ class RunTest : public ::testing::Test {
     image.makeDirectory("DOS");
     image.addFile("DOS/COMMAND.COM", 17 * 1024, "1985-03-07 12:00");
   }
+  void SetUp() override { ASSERT_TRUE(image.ok()) << image.failures(); }
 
   std::string firstLine() {
     int64_t freeBytes = image.freeBytes();
@@ -70,7 +78,7 @@ class RunTest : public ::testing::Test {
 };
 
 TEST_F(RunTest, EscEndsAtOnceWithThePrinterReset) {
-  machine.setDrive('A', image.path());
+  machine.setDrive('A', openHostVolume(image.path()));
   machine.pressKeys({keys::Esc});
   testing::ProgramRun run = testing::runToExit(machine, runTarvin);
   expectOrderlyEnd(run);
@@ -78,7 +86,7 @@ TEST_F(RunTest, EscEndsAtOnceWithThePrinterReset) {
 }
 
 TEST_F(RunTest, EscRightAfterATypedNamePrintsNothing) {
-  machine.setDrive('A', image.path());
+  machine.setDrive('A', openHostVolume(image.path()));
   machine.pressKeys({keys::F(10)});
   machine.typeLine("unused");
   machine.pressKeys({keys::Esc});
@@ -88,7 +96,7 @@ TEST_F(RunTest, EscRightAfterATypedNamePrintsNothing) {
 }
 
 TEST_F(RunTest, TooLittleMemoryEndsWithStatusTwo) {
-  machine.setDrive('A', image.path());
+  machine.setDrive('A', openHostVolume(image.path()));
   machine.setGrantedMemory(4096);
   testing::ProgramRun run = testing::runToExit(machine, runTarvin);
   EXPECT_TRUE(run.exited) << describe(run);
@@ -98,7 +106,7 @@ TEST_F(RunTest, TooLittleMemoryEndsWithStatusTwo) {
 }
 
 TEST_F(RunTest, PrintsALabelAndResumesOnTheSameItem) {
-  machine.setDrive('A', image.path());
+  machine.setDrive('A', openHostVolume(image.path()));
   ChildObservations seen;
   // Highlight "Filename.ext, size, date" without marking it, print, come back.
   machine.pressKeys({keys::Down, keys::Down, keys::Down, keys::Down, keys::Down, keys::Space});
@@ -117,7 +125,7 @@ TEST_F(RunTest, PrintsALabelAndResumesOnTheSameItem) {
 
 TEST_F(RunTest, SampleLabelLeavesTheDisketteAlone) {
   // A drive that is not ready would raise a prompt the key script lacks.
-  machine.setDrive('A', "/nonexistent/tarvin-drive");
+  machine.setDrive('A', openHostVolume("/nonexistent/tarvin-drive"));
   machine.pressKeys({keys::Down, keys::Return, keys::F(10)});
   machine.typeLine("ignored");
   machine.pressKeys({keys::Space, keys::Esc});
@@ -128,10 +136,10 @@ TEST_F(RunTest, SampleLabelLeavesTheDisketteAlone) {
 
 TEST_F(RunTest, StartOverRedrawsTheMenuWithTheChoicesKept) {
   ScratchDirectory scratch;
-  const std::string zeros = scratch.path() + "/zeros.img";
-  std::ofstream(zeros) << std::string(368640, '\0');
-  machine.setDrive('A', zeros);
-  machine.setDrive('B', image.path());
+  const std::string zeros = scratch / "zeros.img";
+  ASSERT_TRUE(dostest::writeFile(zeros, std::string(368640, '\0')));
+  machine.setDrive('A', openHostVolume(zeros));
+  machine.setDrive('B', openHostVolume(image.path()));
   ChildObservations seen;
   // Mark "Filename", print from A:, answer the prompt with Return.
   machine.pressKeys({keys::Down, keys::Down, keys::Down, keys::Return, keys::Space, keys::Return});
@@ -155,7 +163,7 @@ TEST_F(RunTest, StartOverRedrawsTheMenuWithTheChoicesKept) {
 }
 
 TEST_F(RunTest, DriveNotReadyAnsweredWithEscQuits) {
-  machine.setDrive('A', "/nonexistent/tarvin-drive");
+  machine.setDrive('A', openHostVolume("/nonexistent/tarvin-drive"));
   machine.pressKeys({keys::Space, keys::Esc});
   testing::ProgramRun run = testing::runToExit(machine, runTarvin);
   expectOrderlyEnd(run);
@@ -163,7 +171,7 @@ TEST_F(RunTest, DriveNotReadyAnsweredWithEscQuits) {
 }
 
 TEST_F(RunTest, EscWhileOutOfPaperStopsTheLabelAndResets) {
-  machine.setDrive('A', image.path());
+  machine.setDrive('A', openHostVolume(image.path()));
   machine.failPrinterAt(5, 9);
   machine.pressKeys({keys::Space});
   machine.then([](TestMachine& m) { m.clearPrinterFault(); });
@@ -177,7 +185,7 @@ TEST_F(RunTest, EscWhileOutOfPaperStopsTheLabelAndResets) {
 }
 
 TEST_F(RunTest, ResetBytesRaiseThePromptUntilThePrinterTakesThem) {
-  machine.setDrive('A', image.path());
+  machine.setDrive('A', openHostVolume(image.path()));
   machine.failPrinterAt(0, 9);
   // Esc on the menu; the first reset byte fails: Esc again, then paper.
   machine.pressKeys({keys::Esc, keys::Esc});
@@ -191,7 +199,8 @@ TEST_F(RunTest, ResetBytesRaiseThePromptUntilThePrinterTakesThem) {
 TEST_F(RunTest, LoweredFormatIsAnnouncedWhilePrintingThenTheMenuRedrawn) {
   FatImage many(1440, "MANY");
   many.addFiles("", "F", 21);
-  machine.setDrive('A', many.path());
+  ASSERT_TRUE(many.ok()) << many.failures();
+  machine.setDrive('A', openHostVolume(many.path()));
   ChildObservations seen;
   // The printer is not ready at byte 20, which shows the screen during the
   // label; Return retries once it is ready.

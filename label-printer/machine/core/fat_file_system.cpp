@@ -114,17 +114,19 @@ DiskFault readFatGeometry(std::span<const uint8_t, 512> bootSector, FatGeometry&
   return DiskFault::None;
 }
 
-DiskFault FatFileSystem::mount(const ImageFile& image, std::unique_ptr<FatFileSystem>& mounted) {
+DiskFault FatFileSystem::mount(const SectorSource& disk, std::unique_ptr<FatFileSystem>& mounted) {
+  std::array<uint8_t, 512> bootSector{};
+  if (disk.size() < bootSector.size()) return DiskFault::UnknownMedium;
+  if (DiskFault fault = disk.read(0, bootSector); fault != DiskFault::None) return fault;
   FatGeometry geometry;
-  if (DiskFault fault = readFatGeometry(image.identity().bootSector, geometry);
-      fault != DiskFault::None) {
+  if (DiskFault fault = readFatGeometry(bootSector, geometry); fault != DiskFault::None) {
     return fault;
   }
   const uint64_t fatBytes = fatBytesNeeded(geometry.type, geometry.clusterCount);
   // A boot sector may claim more than the image holds: fail before allocating.
-  if (geometry.fatOffset + fatBytes > image.size()) return DiskFault::DataError;
+  if (geometry.fatOffset + fatBytes > disk.size()) return DiskFault::DataError;
   std::vector<uint8_t> fat(fatBytes);
-  if (DiskFault fault = image.read(geometry.fatOffset, fat); fault != DiskFault::None) {
+  if (DiskFault fault = disk.read(geometry.fatOffset, fat); fault != DiskFault::None) {
     return fault;
   }
   mounted.reset(new FatFileSystem(geometry, std::move(fat)));
@@ -167,7 +169,7 @@ DirectoryId FatFileSystem::directoryAt(uint32_t firstCluster) const {
   return firstCluster;
 }
 
-FatFileSystem::Listing FatFileSystem::readListing(const ImageFile& image, DirectoryId id) const {
+FatFileSystem::Listing FatFileSystem::readListing(const SectorSource& disk, DirectoryId id) const {
   Listing listing;
   // Appends the entries of one stretch of directory; true at the end marker.
   auto appendEntries = [&](std::span<const uint8_t> bytes) {
@@ -193,7 +195,7 @@ FatFileSystem::Listing FatFileSystem::readListing(const ImageFile& image, Direct
 
   if (id == 0 && geometry_.type != FatType::Fat32) {
     std::vector<uint8_t> root(static_cast<size_t>(geometry_.rootEntries) * kEntrySize);
-    listing.end = image.read(geometry_.rootOffset, root);
+    listing.end = disk.read(geometry_.rootOffset, root);
     if (listing.end == DiskFault::None) appendEntries(root);
     return listing;
   }
@@ -209,7 +211,7 @@ FatFileSystem::Listing FatFileSystem::readListing(const ImageFile& image, Direct
   for (;;) {
     visited.insert(cluster);
     listing.end =
-        image.read(geometry_.dataOffset + (cluster - 2) * geometry_.bytesPerCluster(), bytes);
+        disk.read(geometry_.dataOffset + (cluster - 2) * geometry_.bytesPerCluster(), bytes);
     if (listing.end != DiskFault::None || appendEntries(bytes)) return listing;
     const uint32_t next = fatEntry(cluster);
     if (isEndOfChain(next)) return listing;
@@ -221,9 +223,9 @@ FatFileSystem::Listing FatFileSystem::readListing(const ImageFile& image, Direct
   }
 }
 
-const FatFileSystem::Listing& FatFileSystem::listing(const ImageFile& image, DirectoryId id) {
+const FatFileSystem::Listing& FatFileSystem::listing(const SectorSource& disk, DirectoryId id) {
   if (auto known = listings_.find(id); known != listings_.end()) return known->second;
-  Listing fresh = readListing(image, id);
+  Listing fresh = readListing(disk, id);
   // A damaged directory stays damaged while the image is unchanged, but a
   // read error is not kept: a retry after the user's answer must read again.
   if (fresh.end != DiskFault::None && fresh.end != DiskFault::GeneralFailure) {
@@ -233,9 +235,9 @@ const FatFileSystem::Listing& FatFileSystem::listing(const ImageFile& image, Dir
   return listings_.emplace(id, std::move(fresh)).first->second;
 }
 
-DiskFault FatFileSystem::readLabel(const ImageFile& image, std::array<char, 11>& label,
+DiskFault FatFileSystem::readLabel(const SectorSource& disk, std::array<char, 11>& label,
                                    bool& found) {
-  const Listing& root = listing(image, 0);
+  const Listing& root = listing(disk, 0);
   for (const StoredEntry& stored : root.entries) {
     if ((stored.entry.attributes & kAttrVolumeLabel) != 0) {
       label = stored.entry.name;
@@ -259,14 +261,14 @@ DiskFault FatFileSystem::readSpace(VolumeSpace& space) const {
   return DiskFault::None;
 }
 
-DiskFault FatFileSystem::openDirectory(const ImageFile& image,
+DiskFault FatFileSystem::openDirectory(const SectorSource& disk,
                                        std::span<const std::array<char, 11>> path, DirectoryId& id,
                                        bool& found) {
   // The directories from the root down to the current one: a name that leads
   // back into one of them is a directory that contains itself.
   std::vector<DirectoryId> trail{0};
   for (const std::array<char, 11>& name : path) {
-    const Listing& current = listing(image, trail.back());
+    const Listing& current = listing(disk, trail.back());
     auto match = std::find_if(
         current.entries.begin(), current.entries.end(), [&](const StoredEntry& stored) {
           return stored.entry.name == name && (stored.entry.attributes & kAttrVolumeLabel) == 0;
@@ -296,9 +298,9 @@ DiskFault FatFileSystem::openDirectory(const ImageFile& image,
   return DiskFault::None;
 }
 
-EntryRead FatFileSystem::readEntry(const ImageFile& image, DirectoryId id, uint32_t index,
+EntryRead FatFileSystem::readEntry(const SectorSource& disk, DirectoryId id, uint32_t index,
                                    DirectoryEntry& entry, DiskFault& fault) {
-  const Listing& directory = listing(image, id);
+  const Listing& directory = listing(disk, id);
   if (index < directory.entries.size()) {
     entry = directory.entries[index].entry;
     return EntryRead::Entry;

@@ -1,7 +1,8 @@
-// A FAT12, FAT16 or FAT32 file system read straight from its image, the way
+// A FAT12, FAT16 or FAT32 file system read straight from its sectors, the way
 // DOS's own file system layer reads a diskette: boot sector parameters, the
 // active FAT, directories by their cluster chains. A chain that meets a
-// cluster twice is damaged, so no image can make a walk loop.
+// cluster twice is damaged, so no image can make a walk loop. The source is
+// handed in at every call: the host opens its image afresh for each one.
 #pragma once
 
 #include <array>
@@ -11,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "image_file.h"
+#include "sector_source.h"
 #include "volume.h"
 
 namespace tarvin {
@@ -41,15 +42,16 @@ DiskFault readFatGeometry(std::span<const uint8_t, 512> bootSector, FatGeometry&
 
 class FatFileSystem {
  public:
-  // Checks the boot sector of `image` and loads its FAT.
-  static DiskFault mount(const ImageFile& image, std::unique_ptr<FatFileSystem>& mounted);
+  // Checks the boot sector of `disk` and loads its FAT. A disk shorter than
+  // the boot sector is UnknownMedium.
+  static DiskFault mount(const SectorSource& disk, std::unique_ptr<FatFileSystem>& mounted);
 
-  DiskFault readLabel(const ImageFile& image, std::array<char, 11>& label, bool& found);
+  DiskFault readLabel(const SectorSource& disk, std::array<char, 11>& label, bool& found);
   DiskFault readSpace(VolumeSpace& space) const;
-  DiskFault openDirectory(const ImageFile& image, std::span<const std::array<char, 11>> path,
+  DiskFault openDirectory(const SectorSource& disk, std::span<const std::array<char, 11>> path,
                           DirectoryId& id, bool& found);
-  EntryRead readEntry(const ImageFile& image, DirectoryId id, uint32_t index, DirectoryEntry& entry,
-                      DiskFault& fault);
+  EntryRead readEntry(const SectorSource& disk, DirectoryId id, uint32_t index,
+                      DirectoryEntry& entry, DiskFault& fault);
 
  private:
   struct StoredEntry {
@@ -70,8 +72,8 @@ class FatFileSystem {
   bool isEndOfChain(uint32_t value) const;
   // The directory id a directory entry's first cluster names (0 = root).
   DirectoryId directoryAt(uint32_t firstCluster) const;
-  const Listing& listing(const ImageFile& image, DirectoryId id);
-  Listing readListing(const ImageFile& image, DirectoryId id) const;
+  const Listing& listing(const SectorSource& disk, DirectoryId id);
+  Listing readListing(const SectorSource& disk, DirectoryId id) const;
 
   FatGeometry geometry_;
   std::vector<uint8_t> fat_;

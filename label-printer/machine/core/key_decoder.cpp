@@ -3,7 +3,7 @@
 #include <array>
 
 #include "cp437.h"
-#include "machine/pc_keys.h"
+#include "pc_keys.h"
 
 namespace tarvin {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "machine/devices.h"
+#include "devices.h"
 
 namespace tarvin {
 

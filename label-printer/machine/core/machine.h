@@ -14,7 +14,7 @@
 #include "pc.h"
 #include "real_memory.h"
 #include "text_screen.h"
-#include "volumes/volume.h"
+#include "volume.h"
 
 namespace tarvin {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tarvin::test {
+namespace tarvin::testing {
 
 class ChildObservations {
  public:
@@ -67,4 +67,4 @@ class ChildObservations {
   int fds_[2];
 };
 
-}  // namespace tarvin::test
+}  // namespace tarvin::testing

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "volumes/volume.h"
+#include "volume.h"
 
 namespace tarvin::testing {
 

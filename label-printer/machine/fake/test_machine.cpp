@@ -100,11 +100,7 @@ void TestMachine::then(std::function<void(TestMachine&)> action) {
   devices_->script.emplace_back(std::move(action));
 }
 
-void TestMachine::setDrive(char letter, std::string hostPath) {
-  machine_->setDrive(letter - 'A', openHostVolume(hostPath));
-}
-
-void TestMachine::setDriveVolume(char letter, std::unique_ptr<Volume> volume) {
+void TestMachine::setDrive(char letter, std::unique_ptr<Volume> volume) {
   machine_->setDrive(letter - 'A', std::move(volume));
 }
 

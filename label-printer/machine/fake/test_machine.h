@@ -1,8 +1,8 @@
 // The label printer's PC for tests: the real machine logic over fake devices.
-// Keys come from a script (a script that runs out fails the test instead of
-// waiting), the screen is read back as rows of code page 437 bytes with their
-// attributes, the printer captures its bytes and fails on request, and the
-// date is fixed.
+// Keys come from a script; one that runs out never waits: under runToExit it
+// ends the run with a failure text, in-process it aborts with the screen. The
+// screen is read back as rows of code page 437 bytes with their attributes,
+// the printer captures its bytes and fails on request, and the date is fixed.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,8 @@
 #include <variant>
 #include <vector>
 
-#include "machine/machine.h"
-#include "machine/pc_keys.h"
+#include "machine.h"
+#include "pc_keys.h"
 
 namespace tarvin::testing {
 
@@ -88,11 +88,9 @@ class TestMachine : public Pc {
   // Runs when the keyboard reaches this point of the script.
   void then(std::function<void(TestMachine&)> action);
 
-  // Drive `letter` reads the image, device or directory at `hostPath`, which
-  // need not exist yet (the drive is then not ready).
-  void setDrive(char letter, std::string hostPath);
-  // Drive `letter` reads through `volume` (a fake, for injected faults).
-  void setDriveVolume(char letter, std::unique_ptr<Volume> volume);
+  // Drive `letter` reads through `volume`: a fake, for injected faults, or a
+  // host volume for real images and directories.
+  void setDrive(char letter, std::unique_ptr<Volume> volume);
   void setDate(int year, int month, int day);
   void setGrantedMemory(uint32_t bytes);
   // The printer fails that byte (0-based, counting accepted bytes) and every

@@ -1,76 +1,9 @@
-#include "volume_test_support.h"
+#include "volume_walk.h"
 
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 
 namespace tarvin::testing {
-
-TemporaryFolder::TemporaryFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tarvin-volumes-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-  path_ = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void prepareDiskTools() {
-  const char* path = std::getenv("PATH");
-  std::string withSbin =
-      std::string("/usr/sbin:/sbin:") + (path != nullptr ? path : "/usr/bin:/bin");
-  ::setenv("PATH", withSbin.c_str(), 1);
-  ::setenv("MTOOLS_SKIP_CHECK", "1", 1);
-  ::setenv("LC_ALL", "C", 1);
-  ::setenv("TZ", "UTC0", 1);
-  ::tzset();
-}
-
-std::string runCommand(const std::string& command) {
-  std::string output;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) {
-    ADD_FAILURE() << "cannot run: " << command;
-    return output;
-  }
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    output.append(buffer, got);
-  const int status = ::pclose(pipe);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    ADD_FAILURE() << "command failed: " << command << "\n" << output;
-  }
-  return output;
-}
-
-std::vector<uint8_t> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
-
-void patchFile(const std::string& path, size_t offset, const std::vector<uint8_t>& bytes) {
-  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
-  file.seekp(static_cast<std::streamoff>(offset));
-  file.write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  if (!file) ADD_FAILURE() << "cannot patch " << path;
-}
 
 std::array<char, 11> dosName(const std::string& padded) {
   std::array<char, 11> name;
@@ -100,11 +33,12 @@ VolumeWalk walkVolume(Volume& volume) {
         bool found = false;
         walk.fault = volume.openDirectory(path, id, found);
         if (walk.fault != DiskFault::None) return false;
+        const std::string shown = text.empty() ? "/" : text;
         if (!found) {
-          ADD_FAILURE() << "listed directory not found: " << text;
+          walk.notFound = shown;
           return false;
         }
-        walk.directories.push_back({text.empty() ? "/" : text, {}});
+        walk.directories.push_back({shown, {}});
         const size_t mine = walk.directories.size() - 1;
         DirectoryEntry entry;
         for (uint32_t index = 0;; ++index) {
@@ -134,9 +68,25 @@ VolumeWalk walkVolume(Volume& volume) {
   return walk;
 }
 
+CallFaults faultOfEachCall(Volume& volume) {
+  CallFaults faults;
+  std::array<char, 11> label{};
+  bool found = false;
+  faults[0] = volume.readLabel(label, found);
+  VolumeSpace space;
+  faults[1] = volume.readSpace(space);
+  DirectoryId id = 0;
+  faults[2] = volume.openDirectory({}, id, found);
+  DirectoryEntry entry;
+  DiskFault fault = DiskFault::None;
+  faults[3] = volume.readEntry(0, 0, entry, fault) == EntryRead::Fault ? fault : DiskFault::None;
+  return faults;
+}
+
 std::string describe(const VolumeWalk& walk) {
   std::ostringstream out;
   out << "fault " << static_cast<int>(walk.fault) << (walk.tooDeep ? " too deep" : "") << "\n";
+  if (!walk.notFound.empty()) out << "not found " << walk.notFound << "\n";
   out << "label " << (walk.hasLabel ? "[" + nameText(walk.label) + "]" : "none") << "\n";
   out << "space " << walk.space.bytesPerSector << "x" << walk.space.sectorsPerCluster << " "
       << walk.space.freeClusters << "/" << walk.space.totalClusters << "\n";

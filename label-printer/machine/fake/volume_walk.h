@@ -1,41 +1,14 @@
-// Helpers for the volume tests: temporary folders, running mkfs.fat and
-// mtools, and a bounded walk of a whole volume.
+// A bounded walk of a whole volume, for tests and fuzzing, and the helpers
+// that name its entries.
 #pragma once
 
-#include <cstdint>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "volume.h"
 
 namespace tarvin::testing {
-
-// A fresh folder under the system's temporary directory, removed at the end.
-class TemporaryFolder {
- public:
-  TemporaryFolder();
-  ~TemporaryFolder();
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-// Makes mkfs.fat and mtools usable from the tests: sbin on PATH, mtools'
-// geometry check off, C locale, UTC.
-void prepareDiskTools();
-
-// Runs a shell command; its standard output, or a gtest failure naming the
-// command when it exits with a non-zero status.
-std::string runCommand(const std::string& command);
-
-std::vector<uint8_t> readFile(const std::string& path);
-void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
-// Overwrites bytes of an existing file in place.
-void patchFile(const std::string& path, size_t offset, const std::vector<uint8_t>& bytes);
 
 std::array<char, 11> dosName(const std::string& padded);  // "README  TXT"
 std::string nameText(const std::array<char, 11>& name);
@@ -55,9 +28,24 @@ struct VolumeWalk {
   VolumeSpace space;
   std::vector<ListedDirectory> directories;
   bool tooDeep = false;
+  // A directory that was listed but could not be opened by its path; the walk
+  // ends there.
+  std::string notFound;
+
+  // Read to the end without a fault or a surprise.
+  bool complete() const { return fault == DiskFault::None && !tooDeep && notFound.empty(); }
 };
 VolumeWalk walkVolume(Volume& volume);
 // A readable dump of a walk, for comparing two of them.
 std::string describe(const VolumeWalk& walk);
+
+// The fault of each call the volume offers, made on the root directory in the
+// order readLabel, readSpace, openDirectory, readEntry; None for a call that
+// succeeds.
+using CallFaults = std::array<DiskFault, 4>;
+CallFaults faultOfEachCall(Volume& volume);
+inline CallFaults everyCallFails(DiskFault fault) {
+  return {fault, fault, fault, fault};
+}
 
 }  // namespace tarvin::testing

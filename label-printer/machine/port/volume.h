@@ -5,9 +5,7 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <span>
-#include <string>
 
 namespace tarvin {
 
@@ -73,10 +71,5 @@ class Volume {
   virtual EntryRead readEntry(DirectoryId id, uint32_t index, DirectoryEntry& entry,
                               DiskFault& fault) = 0;
 };
-
-// The volume behind a host path: a FAT image file, a block device or a host
-// directory. What it is gets decided at every call, so a missing image or an
-// empty floppy drive (DiskFault::NotReady) can become ready later.
-std::unique_ptr<Volume> openHostVolume(const std::string& hostPath);
 
 }  // namespace tarvin

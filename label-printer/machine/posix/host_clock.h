@@ -1,7 +1,7 @@
 // The host's local date as the PC's clock.
 #pragma once
 
-#include "machine/devices.h"
+#include "devices.h"
 
 namespace tarvin {
 

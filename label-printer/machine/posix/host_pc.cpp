@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "drive_paths.h"
+#include "host_volume.h"
 
 namespace tarvin {
 

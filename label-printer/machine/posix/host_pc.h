@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host_clock.h"
-#include "machine/machine.h"
+#include "machine.h"
 #include "printer_port.h"
 #include "terminal.h"
 

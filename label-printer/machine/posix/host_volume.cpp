@@ -1,6 +1,8 @@
-// openHostVolume: decides at every call whether the host path is a directory
-// or a FAT image (file or block device), and keeps what it read only for as
-// long as the image stays the same.
+// Decides at every call whether the host path is a directory or a FAT image
+// (file or block device), and keeps what it read only for as long as the
+// image stays the same.
+#include "host_volume.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -10,7 +12,6 @@
 #include "fat_file_system.h"
 #include "host_directory.h"
 #include "image_file.h"
-#include "volume.h"
 
 namespace tarvin {
 

@@ -1,5 +1,6 @@
-// A FAT image file or block device, opened for the length of one volume call
-// and read with pread. Host errors come back as the disk faults DOS raises.
+// A FAT image file or block device as the FAT reader's sectors, opened for
+// the length of one volume call and read with pread. Host errors come back as
+// the disk faults DOS raises.
 #pragma once
 
 #include <array>
@@ -7,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "sector_source.h"
 #include "volume.h"
 
 namespace tarvin {
@@ -24,23 +26,20 @@ struct ImageIdentity {
   bool operator==(const ImageIdentity&) const = default;
 };
 
-class ImageFile {
+class ImageFile final : public SectorSource {
  public:
   ImageFile() = default;
   ImageFile(const ImageFile&) = delete;
   ImageFile& operator=(const ImageFile&) = delete;
-  ~ImageFile();
+  ~ImageFile() override;
 
   // Opens the regular file or block device at `path` and reads its first 512
   // bytes into identity().bootSector. Anything else (a FIFO, a character
   // device, a file shorter than one sector) is UnknownMedium.
   DiskFault open(const std::string& path);
 
-  // Exactly bytes.size() bytes at `offset`; a read that ends early is a
-  // DataError, as is a host read error.
-  DiskFault read(uint64_t offset, std::span<uint8_t> bytes) const;
-
-  uint64_t size() const { return identity_.size; }
+  DiskFault read(uint64_t offset, std::span<uint8_t> bytes) const override;
+  uint64_t size() const override { return identity_.size; }
   const ImageIdentity& identity() const { return identity_; }
 
  private:

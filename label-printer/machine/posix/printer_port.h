@@ -12,7 +12,7 @@
 #include <chrono>
 #include <string>
 
-#include "machine/devices.h"
+#include "devices.h"
 
 namespace tarvin {
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "devices.h"
 #include "key_decoder.h"
-#include "machine/devices.h"
-#include "machine/text_screen.h"
+#include "text_screen.h"
 
 namespace tarvin {
 

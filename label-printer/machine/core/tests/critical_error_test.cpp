@@ -17,8 +17,8 @@ class CriticalError : public MachineFixture {
     volume->setSpace(VolumeSpace{1024, 354, 100, 512, 2});
     volume->setLabel("LABEL");
     volume->add("", "FILE.TXT", 0, 10);
-    machine.setDriveVolume('A', std::make_unique<FakeVolume>(other));
-    machine.setDriveVolume('B', std::move(volume));
+    machine.setDrive('A', std::make_unique<FakeVolume>(other));
+    machine.setDrive('B', std::move(volume));
     installHandlers();
   }
 

@@ -74,8 +74,8 @@ class Drives : public MachineFixture {
     a->add("WORK\\OLD", "MAKEFILE", 0, 0);
     a->add("", "README.TXT", 0, 1);
     fakeA = a.get();
-    machine.setDriveVolume('A', std::move(a));
-    machine.setDriveVolume('C', std::make_unique<FakeVolume>(volumeC));
+    machine.setDrive('A', std::move(a));
+    machine.setDrive('C', std::make_unique<FakeVolume>(volumeC));
   }
 
   // The names a search of `pattern` with `mask` returns, in order.

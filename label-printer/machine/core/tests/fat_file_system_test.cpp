@@ -1,18 +1,24 @@
-// Damaged, truncated and foreign images give the fault DOS would raise, and
-// nothing makes the reader loop or read outside the image.
+// The FAT reader on images in memory: damaged, truncated and foreign ones
+// give the fault DOS would raise, and nothing makes the reader loop or read
+// outside the image.
+#include "fat_file_system.h"
+
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <functional>
-#include <memory>
 
-#include "volume.h"
-#include "volume_test_support.h"
+#include "fat_image.h"
+#include "files.h"
+#include "memory_disk.h"
+#include "volume_walk.h"
 
 namespace tarvin::testing {
 namespace {
+
+std::vector<uint8_t> bytesOf(const std::string& path) {
+  const std::string bytes = dostest::readFile(path);
+  return {bytes.begin(), bytes.end()};
+}
 
 // Where the structures of a FAT12 image lie, read from its boot sector, and
 // the few edits the damage cases make.
@@ -83,74 +89,52 @@ struct Fat12Image {
   }
 };
 
+// A 360K diskette without a label: FILE.TXT, then SUB with A.TXT, B.TXT and
+// INNER, which holds C.TXT.
 class DamagedImageTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    prepareDiskTools();
-    folder_ = new TemporaryFolder;
-    const std::string image = *folder_ / "base.img";
-    runCommand("mkfs.fat -C " + image + " 360");
-    runCommand("cd " + folder_->path() + " && printf 'some text' > FILE.TXT && " + "mcopy -i " +
-               image + " FILE.TXT :: && mmd -i " + image + " ::SUB ::SUB/INNER && " + "mcopy -i " +
-               image + " FILE.TXT ::SUB/A.TXT && mcopy -i " + image +
-               " FILE.TXT ::SUB/B.TXT && mcopy -i " + image + " FILE.TXT ::SUB/INNER/C.TXT");
-    base_ = new std::vector<uint8_t>(readFile(image));
+    dostest::FatImage image(360, "");
+    image.addFile("FILE.TXT", 9);
+    image.makeDirectories({"SUB", "SUB/INNER"});
+    image.addFile("SUB/A.TXT", 9);
+    image.addFile("SUB/B.TXT", 9);
+    image.addFile("SUB/INNER/C.TXT", 9);
+    failures_ = image.failures();
+    base_ = bytesOf(image.path());
   }
-  static void TearDownTestSuite() {
-    delete base_;
-    delete folder_;
-  }
+  void SetUp() override { ASSERT_TRUE(failures_.empty()) << failures_; }
 
   // A copy of the base image with its SUB and INNER clusters at hand.
-  Fat12Image baseImage() const { return Fat12Image{*base_}; }
+  Fat12Image baseImage() const { return Fat12Image{base_}; }
 
-  TemporaryFolder scratch_;
-  static TemporaryFolder* folder_;
-  static std::vector<uint8_t>* base_;
+  static inline std::vector<uint8_t> base_;
+  static inline std::string failures_;
 };
-TemporaryFolder* DamagedImageTest::folder_ = nullptr;
-std::vector<uint8_t>* DamagedImageTest::base_ = nullptr;
-
-// Every call the volume offers fails with `expected`.
-void expectEveryCallFails(Volume& volume, DiskFault expected) {
-  std::array<char, 11> label{};
-  bool found = true;
-  EXPECT_EQ(volume.readLabel(label, found), expected);
-  VolumeSpace space;
-  EXPECT_EQ(volume.readSpace(space), expected);
-  DirectoryId id = 0;
-  EXPECT_EQ(volume.openDirectory({}, id, found), expected);
-  DirectoryEntry entry;
-  DiskFault fault = DiskFault::None;
-  EXPECT_EQ(volume.readEntry(0, 0, entry, fault), EntryRead::Fault);
-  EXPECT_EQ(fault, expected);
-}
 
 TEST_F(DamagedImageTest, EveryTruncationFailsCleanly) {
-  const std::string path = scratch_ / "cut.img";
-  std::unique_ptr<Volume> volume = openHostVolume(path);
-  writeFile(path, *base_);
-  const std::string complete = describe(walkVolume(*volume));
+  MemoryFatVolume whole(base_);
+  const VolumeWalk completeWalk = walkVolume(whole);
+  ASSERT_TRUE(completeWalk.complete()) << describe(completeWalk);
+  const std::string complete = describe(completeWalk);
   ASSERT_NE(complete.find("INNER"), std::string::npos) << complete;
 
   std::vector<size_t> lengths = {0, 1, 100, 511};
   // Every 100 bytes through the structures at the start, then coarser
   // steps through the data clusters, which no walk reads.
-  for (size_t length = 512; length < base_->size();
-       length += length < 32 * 1024 ? 100 : 16 * 1024) {
+  for (size_t length = 512; length < base_.size(); length += length < 32 * 1024 ? 100 : 16 * 1024) {
     lengths.push_back(length);
   }
   bool sawDataError = false;
   bool sawComplete = false;
   for (size_t length : lengths) {
     SCOPED_TRACE(length);
-    writeFile(path, std::vector<uint8_t>(base_->begin(),
-                                         base_->begin() + static_cast<ptrdiff_t>(length)));
+    MemoryFatVolume volume({base_.begin(), base_.begin() + static_cast<ptrdiff_t>(length)});
     if (length < 512) {
-      expectEveryCallFails(*volume, DiskFault::UnknownMedium);
+      EXPECT_EQ(faultOfEachCall(volume), everyCallFails(DiskFault::UnknownMedium));
       continue;
     }
-    VolumeWalk walk = walkVolume(*volume);
+    VolumeWalk walk = walkVolume(volume);
     if (walk.fault == DiskFault::DataError) {
       sawDataError = true;
     } else {
@@ -186,23 +170,21 @@ TEST_F(DamagedImageTest, BootSectorParametersAreChecked) {
       {"zero sectors per FAT", 22, 2, 0, DiskFault::UnknownMedium},
       {"media byte not a DOS one", 21, 1, 0x12, DiskFault::UnknownMedium},
       // 65535 sectors of 64 clusters: FAT16 by its count, with a FAT of
-      // 64 sectors that lies past the end of the 360K file.
+      // 64 sectors that lies past the end of the 360K image.
       {"more sectors than the image holds", 19, 2, 0xFFFF, DiskFault::UnknownMedium},
   };
-  const std::string path = scratch_ / "boot.img";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Fat12Image image = baseImage();
     image.setField(c.offset, c.width, c.value);
-    writeFile(path, image.bytes);
-    std::unique_ptr<Volume> volume = openHostVolume(path);
-    expectEveryCallFails(*volume, c.expected);
+    MemoryFatVolume volume(image.bytes);
+    EXPECT_EQ(faultOfEachCall(volume), everyCallFails(c.expected));
   }
 }
 
 TEST_F(DamagedImageTest, FatBeyondTheImageIsADataErrorWithoutReadingIt) {
   // Four million sectors of one cluster each need a FAT32 FAT of 16 MB, far
-  // more than the 360K file holds.
+  // more than the 360K image holds.
   Fat12Image image = baseImage();
   image.setField(19, 2, 0);
   image.setField(32, 4, 4'000'000);
@@ -211,27 +193,9 @@ TEST_F(DamagedImageTest, FatBeyondTheImageIsADataErrorWithoutReadingIt) {
   image.setField(22, 2, 32'000);
   image.setField(40, 2, 0);  // FAT mirroring on
   image.setField(44, 4, 2);
-  const std::string path = scratch_ / "huge.img";
-  writeFile(path, image.bytes);
-  std::unique_ptr<Volume> volume = openHostVolume(path);
-  expectEveryCallFails(*volume, DiskFault::DataError);
-}
-
-TEST_F(DamagedImageTest, FilesThatAreNotFatVolumesAreUnknownMedium) {
-  const std::string empty = scratch_ / "empty.img";
-  const std::string text = scratch_ / "text.img";
-  const std::string fifo = scratch_ / "fifo.img";
-  writeFile(empty, {});
-  std::vector<uint8_t> words;
-  for (int i = 0; i < 400; ++i)
-    words.insert(words.end(), {'t', 'e', 'x', 't', ' ', 'f', 'i', 'l', 'e', '\n'});
-  writeFile(text, words);
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& path : {empty, text, fifo, std::string("/dev/null")}) {
-    SCOPED_TRACE(path);
-    std::unique_ptr<Volume> volume = openHostVolume(path);
-    expectEveryCallFails(*volume, DiskFault::UnknownMedium);
-  }
+  MemoryFatVolume volume(image.bytes);
+  EXPECT_EQ(faultOfEachCall(volume), everyCallFails(DiskFault::DataError));
+  EXPECT_EQ(volume.disk().furthestReach(), 512u);  // the boot sector only
 }
 
 TEST_F(DamagedImageTest, DamagedDirectoriesAreGeneralFailuresAndEnd) {
@@ -284,18 +248,17 @@ TEST_F(DamagedImageTest, DamagedDirectoriesAreGeneralFailuresAndEnd) {
          image.addDirectoryEntry(inner, "BACK       ", sub);
        }},
   };
-  const std::string path = scratch_ / "damaged.img";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Fat12Image image = baseImage();
     const uint32_t sub = image.firstCluster(image.rootEntry("SUB        "));
     const uint32_t inner = image.firstCluster(image.entryIn(sub, "INNER      "));
     c.damage(image, sub, inner);
-    writeFile(path, image.bytes);
-    std::unique_ptr<Volume> volume = openHostVolume(path);
-    VolumeWalk walk = walkVolume(*volume);
+    MemoryFatVolume volume(image.bytes);
+    VolumeWalk walk = walkVolume(volume);
     EXPECT_EQ(walk.fault, DiskFault::GeneralFailure) << describe(walk);
     EXPECT_FALSE(walk.tooDeep);
+    EXPECT_EQ(walk.notFound, "");
     // The root's own entries stay readable.
     ASSERT_FALSE(walk.directories.empty());
     EXPECT_EQ(nameText(walk.directories[0].entries.at(0).name), "FILE    TXT");
@@ -303,67 +266,32 @@ TEST_F(DamagedImageTest, DamagedDirectoriesAreGeneralFailuresAndEnd) {
 }
 
 TEST_F(DamagedImageTest, DirectoryIdsOutsideTheVolumeAreGeneralFailures) {
-  const std::string path = scratch_ / "base.img";
-  writeFile(path, *base_);
-  std::unique_ptr<Volume> volume = openHostVolume(path);
+  MemoryFatVolume volume(base_);
   for (DirectoryId id : {DirectoryId{1}, DirectoryId{0xF00}, DirectoryId{0xFFFFFFFF}}) {
     DirectoryEntry entry;
     DiskFault fault = DiskFault::None;
-    EXPECT_EQ(volume->readEntry(id, 0, entry, fault), EntryRead::Fault) << id;
+    EXPECT_EQ(volume.readEntry(id, 0, entry, fault), EntryRead::Fault) << id;
     EXPECT_EQ(fault, DiskFault::GeneralFailure) << id;
   }
 }
 
 TEST_F(DamagedImageTest, Fat32RootOutsideTheVolumeIsAGeneralFailure) {
-  const std::string path = scratch_ / "fat32.img";
-  runCommand("mkfs.fat -F 32 -s 1 -C -n FAT32 " + path + " 34000");
-  std::unique_ptr<Volume> volume = openHostVolume(path);
+  dostest::FatImage made(34000, "FAT32", "-F 32 -s 1");
+  ASSERT_TRUE(made.ok()) << made.failures();
+  const std::vector<uint8_t> bytes = bytesOf(made.path());
   std::array<char, 11> label{};
   bool found = false;
-  ASSERT_EQ(volume->readLabel(label, found), DiskFault::None);
+  MemoryFatVolume healthy(bytes);
+  ASSERT_EQ(healthy.readLabel(label, found), DiskFault::None);
   EXPECT_TRUE(found);
   EXPECT_EQ(nameText(label), "FAT32      ");
   for (uint32_t root : {0u, 1u, 0x0FFFFFF0u}) {
-    patchFile(path, 44,
-              {static_cast<uint8_t>(root), static_cast<uint8_t>(root >> 8),
-               static_cast<uint8_t>(root >> 16), static_cast<uint8_t>(root >> 24)});
-    EXPECT_EQ(volume->readLabel(label, found), DiskFault::GeneralFailure) << root;
+    std::vector<uint8_t> patched = bytes;
+    for (int i = 0; i < 4; ++i)
+      patched[44 + i] = static_cast<uint8_t>(root >> (8 * i));
+    MemoryFatVolume volume(patched);
+    EXPECT_EQ(volume.readLabel(label, found), DiskFault::GeneralFailure) << root;
   }
-}
-
-TEST_F(DamagedImageTest, ImagesComeAndGoBetweenCalls) {
-  const std::string path = scratch_ / "drive";
-  std::unique_ptr<Volume> volume = openHostVolume(path);
-  expectEveryCallFails(*volume, DiskFault::NotReady);
-
-  // Closing the drive door: the image appears.
-  writeFile(path, *base_);
-  VolumeWalk walk = walkVolume(*volume);
-  ASSERT_EQ(walk.fault, DiskFault::None) << describe(walk);
-  EXPECT_FALSE(walk.hasLabel);
-
-  // Another diskette in the same drive: a label where SUB was.
-  Fat12Image changed = baseImage();
-  const std::string label = "NEW DISK   ";
-  const size_t slot = changed.rootEntry("SUB        ");
-  std::copy(label.begin(), label.end(), changed.bytes.begin() + static_cast<ptrdiff_t>(slot));
-  changed.bytes[slot + 11] = kAttrVolumeLabel;
-  writeFile(path + ".new", changed.bytes);
-  std::filesystem::rename(path + ".new", path);
-  walk = walkVolume(*volume);
-  ASSERT_EQ(walk.fault, DiskFault::None) << describe(walk);
-  ASSERT_TRUE(walk.hasLabel);
-  EXPECT_EQ(nameText(walk.label), label);
-  EXPECT_EQ(walk.directories.size(), 1u) << describe(walk);
-
-  std::filesystem::remove(path);
-  expectEveryCallFails(*volume, DiskFault::NotReady);
-
-  // A directory in its place is read as one.
-  std::filesystem::create_directory(path);
-  walk = walkVolume(*volume);
-  EXPECT_EQ(walk.fault, DiskFault::None);
-  EXPECT_FALSE(walk.hasLabel);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "host/key_decoder.h"
-#include "machine/pc_keys.h"
+#include "key_decoder.h"
+#include "pc_keys.h"
 
 namespace tarvin {
 namespace {

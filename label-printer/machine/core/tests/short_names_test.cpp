@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "volume_test_support.h"
+#include "volume_walk.h"
 
 namespace tarvin::testing {
 namespace {

@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
+#include "time_zone.h"
 
 namespace tarvin {
 namespace {
@@ -15,27 +14,6 @@ constexpr uint16_t dosDate(int year, int month, int day) {
 constexpr uint16_t dosTime(int hour, int minute, int second) {
   return static_cast<uint16_t>(hour << 11 | minute << 5 | second / 2);
 }
-
-// Sets TZ for one test and puts the old value back.
-class TimeZone {
- public:
-  explicit TimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) saved_ = old;
-    ::setenv("TZ", zone, 1);
-    ::tzset();
-  }
-  ~TimeZone() {
-    if (saved_.empty()) {
-      ::unsetenv("TZ");
-    } else {
-      ::setenv("TZ", saved_.c_str(), 1);
-    }
-    ::tzset();
-  }
-
- private:
-  std::string saved_;
-};
 
 TEST(DosClockTest, ConvertsToLocalTimeWithinTheDosRange) {
   struct Case {
@@ -55,7 +33,7 @@ TEST(DosClockTest, ConvertsToLocalTimeWithinTheDosRange) {
       {"UTC0", 7258118400, dosDate(2107, 12, 31), dosTime(23, 59, 58)},  // 2200 clamps down
   };
   for (const Case& c : cases) {
-    TimeZone zone(c.zone);
+    dostest::TimeZone zone(c.zone);
     DosTimestamp stamp = dosTimestamp(c.seconds);
     EXPECT_EQ(stamp.date, c.date) << c.seconds << " " << c.zone;
     EXPECT_EQ(stamp.time, c.time) << c.seconds << " " << c.zone;

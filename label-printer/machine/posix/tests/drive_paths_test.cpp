@@ -1,6 +1,6 @@
 // Drive letters from TARVIN_A to TARVIN_H, and A: as the current directory
 // when none is set.
-#include "host/drive_paths.h"
+#include "drive_paths.h"
 
 #include <gtest/gtest.h>
 

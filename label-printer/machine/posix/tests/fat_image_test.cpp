@@ -1,21 +1,27 @@
-// The FAT reader against diskette and disk images made by mkfs.fat and
-// mtools: what mtools lists is what the volume returns, in directory order.
+// The FAT reader through a host volume, against diskette and disk images made
+// by mkfs.fat and mtools: what mtools lists is what the volume returns, in
+// directory order.
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
+#include <map>
 #include <memory>
 #include <sstream>
 
-#include "volume.h"
-#include "volume_test_support.h"
+#include "fat_image.h"
+#include "host_volume.h"
+#include "volume_walk.h"
 
 namespace tarvin::testing {
 namespace {
 
+using dostest::FatImage;
+
 struct ImageRecipe {
   const char* name;
-  const char* format;  // shell command making IMAGE, labelled
+  int kilobytes;
+  const char* label;
+  const char* options;  // for mkfs.fat
   uint32_t bytesPerSector;
   uint32_t sectorsPerCluster;
   uint64_t minClusters;
@@ -27,72 +33,54 @@ void PrintTo(const ImageRecipe& recipe, std::ostream* out) {
 }
 
 const ImageRecipe kRecipes[] = {
-    {"Diskette360K", "mkfs.fat -C -n 'LABEL 360' IMAGE 360", 512, 2, 354, 354},
-    {"Diskette144M", "mformat -C -f 1440 -v TARVIN -i IMAGE ::", 512, 1, 2847, 2880},
-    {"Fat16", "mkfs.fat -F 16 -C -n DISK16 IMAGE 20480", 512, 0, 4085, 65524},
-    {"Fat32", "mkfs.fat -F 32 -s 1 -C -n DISK32 IMAGE 40960", 512, 1, 65525, 81920},
+    {"Diskette360K", 360, "LABEL 360", "", 512, 2, 354, 354},
+    {"Diskette144M", 1440, "TARVIN", "", 512, 1, 2847, 2880},
+    {"Fat16", 20480, "DISK16", "-F 16", 512, 0, 4085, 65524},
+    {"Fat32", 40960, "DISK32", "-F 32 -s 1", 512, 1, 65525, 81920},
 };
 
-// Host files with set dates, copied with their dates kept (mcopy -m).
-const char* const kPopulate = R"(set -e
-cd SOURCE
-printf 'hello\r\n' > README.TXT; touch -d '1987-03-15 12:34:56' README.TXT
-: > EMPTY.DAT;                    touch -d '1980-01-01 00:00:00' EMPTY.DAT
-printf x > ONE.BIN;               touch -d '1999-12-31 23:59:58' ONE.BIN
-head -c 1024 /dev/zero > KILO.BIN; head -c 1025 /dev/zero > KILO1.BIN
-touch -d '2024-02-29 08:15:30' KILO.BIN KILO1.BIN
-mkdir -p MANY; for i in $(seq -w 0 39); do printf "$i" > MANY/F$i.TXT; done
-mcopy -m -i IMAGE README.TXT EMPTY.DAT ONE.BIN KILO.BIN KILO1.BIN ::
-mcopy -m -i IMAGE README.TXT ::longfilename.text
-mcopy -m -i IMAGE ONE.BIN ::GONE.TXT
-mcopy -m -i IMAGE ONE.BIN ::HIDDEN.SYS
-mcopy -m -i IMAGE ONE.BIN ::SYSTEM.SYS
-mattrib -i IMAGE +h ::HIDDEN.SYS
-mattrib -i IMAGE +s ::SYSTEM.SYS
-mattrib -i IMAGE +r ::ONE.BIN
-mmd -i IMAGE ::WORK ::WORK/OLD ::WORK/OLD/DEEP ::HIDDIR ::MANY
-mcopy -m -i IMAGE README.TXT ::WORK/README.TXT
-mcopy -m -i IMAGE KILO1.BIN ::WORK/OLD/NOTES.TXT
-mcopy -m -i IMAGE ONE.BIN ::WORK/OLD/DEEP/BOTTOM.TXT
-mcopy -m -i IMAGE README.TXT ::HIDDIR/INSIDE.TXT
-mattrib -i IMAGE +h ::HIDDIR
-mcopy -m -i IMAGE MANY/* ::MANY/
-mdel -i IMAGE ::GONE.TXT
-)";
-
-std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
+// Files with set dates (kept by mcopy -m), a long name, a deleted entry,
+// attributes, nested and hidden directories, and a directory of 40 files.
+void populate(FatImage& image) {
+  image.addFile("README.TXT", 7, "1987-03-15 12:34:56");
+  image.addFile("EMPTY.DAT", 0, "1980-01-01 00:00:00");
+  image.addFile("ONE.BIN", 1, "1999-12-31 23:59:58");
+  image.addFile("KILO.BIN", 1024, "2024-02-29 08:15:30");
+  image.addFile("KILO1.BIN", 1025, "2024-02-29 08:15:30");
+  image.addFile("longfilename.text", 7, "1987-03-15 12:34:56");
+  image.addFile("GONE.TXT", 1);
+  image.addFile("HIDDEN.SYS", 1);
+  image.addFile("SYSTEM.SYS", 1);
+  image.setAttributes("HIDDEN.SYS", "+h");
+  image.setAttributes("SYSTEM.SYS", "+s");
+  image.setAttributes("ONE.BIN", "+r");
+  image.makeDirectories({"WORK", "WORK/OLD", "WORK/OLD/DEEP", "HIDDIR", "MANY"});
+  image.addFile("WORK/README.TXT", 7, "1987-03-15 12:34:56");
+  image.addFile("WORK/OLD/NOTES.TXT", 1025, "2024-02-29 08:15:30");
+  image.addFile("WORK/OLD/DEEP/BOTTOM.TXT", 1, "1999-12-31 23:59:58");
+  image.addFile("HIDDIR/INSIDE.TXT", 7, "1987-03-15 12:34:56");
+  image.setAttributes("HIDDIR", "+h");
+  image.addFiles("MANY", "F", 40);
+  image.deleteFile("GONE.TXT");
 }
 
 class FatImageTest : public ::testing::TestWithParam<ImageRecipe> {
  protected:
-  static void SetUpTestSuite() {
-    prepareDiskTools();
-    folder_ = new TemporaryFolder;
-  }
-  static void TearDownTestSuite() {
-    delete folder_;
-    folder_ = nullptr;
-  }
+  static void TearDownTestSuite() { images_.clear(); }
+
   // The recipe's image, made at its first use in this process (ctest runs
   // each test in a process of its own).
-  static std::string imagePath(const ImageRecipe& recipe) {
-    const std::string image = *folder_ / (std::string(recipe.name) + ".img");
-    if (!std::filesystem::exists(image)) {
-      const std::string source = *folder_ / (std::string(recipe.name) + "-source");
-      runCommand("mkdir -p " + source);
-      runCommand(replaceAll(recipe.format, "IMAGE", image));
-      runCommand(replaceAll(replaceAll(kPopulate, "IMAGE", image), "SOURCE", source));
+  static FatImage& image(const ImageRecipe& recipe) {
+    std::unique_ptr<FatImage>& made = images_[recipe.name];
+    if (!made) {
+      made = std::make_unique<FatImage>(recipe.kilobytes, recipe.label, recipe.options);
+      populate(*made);
     }
-    return image;
+    return *made;
   }
 
-  static TemporaryFolder* folder_;
+  static inline std::map<std::string, std::unique_ptr<FatImage>> images_;
 };
-TemporaryFolder* FatImageTest::folder_ = nullptr;
 
 // One entry as mdir prints it: name, extension, size or <DIR>, date, time
 // (hours without a leading zero).
@@ -114,9 +102,9 @@ struct MdirListing {
   uint64_t freeBytes = 0;
 };
 
-MdirListing runMdir(const std::string& image, const std::string& directory) {
+MdirListing parseMdir(const std::string& text) {
   MdirListing listing;
-  std::istringstream output(runCommand("mdir -a -i " + image + " ::" + directory));
+  std::istringstream output(text);
   std::string line;
   bool inEntries = false;
   while (std::getline(output, line)) {
@@ -147,10 +135,11 @@ MdirListing runMdir(const std::string& image, const std::string& directory) {
 }
 
 TEST_P(FatImageTest, ListsWhatMtoolsListsInDirectoryOrder) {
-  const std::string image = imagePath(GetParam());
-  std::unique_ptr<Volume> volume = openHostVolume(image);
+  FatImage& image = this->image(GetParam());
+  ASSERT_TRUE(image.ok()) << image.failures();
+  std::unique_ptr<Volume> volume = openHostVolume(image.path());
   VolumeWalk walk = walkVolume(*volume);
-  ASSERT_EQ(walk.fault, DiskFault::None) << describe(walk);
+  ASSERT_TRUE(walk.complete()) << describe(walk);
   // Root, WORK, OLD, DEEP, HIDDIR, MANY.
   ASSERT_EQ(walk.directories.size(), 6u) << describe(walk);
 
@@ -160,7 +149,8 @@ TEST_P(FatImageTest, ListsWhatMtoolsListsInDirectoryOrder) {
     for (const DirectoryEntry& entry : directory.entries) {
       if ((entry.attributes & kAttrVolumeLabel) == 0) rows.push_back(rowOf(entry));
     }
-    MdirListing mdir = runMdir(image, directory.path);
+    MdirListing mdir = parseMdir(image.listing(directory.path.substr(1)));
+    ASSERT_TRUE(image.ok()) << image.failures();
     EXPECT_EQ(rows, mdir.rows);
     const VolumeSpace& space = walk.space;
     EXPECT_EQ(space.freeClusters * space.bytesPerCluster, mdir.freeBytes);
@@ -171,9 +161,11 @@ TEST_P(FatImageTest, ListsWhatMtoolsListsInDirectoryOrder) {
 
 TEST_P(FatImageTest, ReadsGeometryAndStoredFieldsExactly) {
   const ImageRecipe& recipe = GetParam();
-  std::unique_ptr<Volume> volume = openHostVolume(imagePath(recipe));
+  FatImage& image = this->image(recipe);
+  ASSERT_TRUE(image.ok()) << image.failures();
+  std::unique_ptr<Volume> volume = openHostVolume(image.path());
   VolumeWalk walk = walkVolume(*volume);
-  ASSERT_EQ(walk.fault, DiskFault::None) << describe(walk);
+  ASSERT_TRUE(walk.complete()) << describe(walk);
 
   EXPECT_EQ(walk.space.bytesPerSector, recipe.bytesPerSector);
   if (recipe.sectorsPerCluster != 0) {
@@ -211,7 +203,9 @@ TEST_P(FatImageTest, ReadsGeometryAndStoredFieldsExactly) {
 }
 
 TEST_P(FatImageTest, RejectsPathsThatAreNotDirectories) {
-  std::unique_ptr<Volume> volume = openHostVolume(imagePath(GetParam()));
+  FatImage& image = this->image(GetParam());
+  ASSERT_TRUE(image.ok()) << image.failures();
+  std::unique_ptr<Volume> volume = openHostVolume(image.path());
   struct Case {
     std::vector<std::string> path;
     bool found;

@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
-#include "volume.h"
-#include "volume_test_support.h"
+#include "files.h"
+#include "host_volume.h"
+#include "scratch_directory.h"
+#include "time_zone.h"
+#include "volume_walk.h"
 
 namespace tarvin::testing {
 namespace {
@@ -43,7 +45,7 @@ void PrintTo(const Expected& e, std::ostream* out) {
 class HostDirectoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    prepareDiskTools();
+    ASSERT_FALSE(folder_.path().empty());
     root_ = folder_ / "drive";
     std::filesystem::create_directories(root_ + "/sub/deeper");
     std::filesystem::create_directories(root_ + "/Documents and Settings");
@@ -71,18 +73,19 @@ class HostDirectoryTest : public ::testing::Test {
 
   std::string make(const std::string& name, const std::string& content) {
     const std::string path = root_ + "/" + name;
-    std::ofstream(path) << content;
+    EXPECT_TRUE(dostest::writeFile(path, content)) << path;
     return path;
   }
 
-  TemporaryFolder folder_;
+  dostest::TimeZone utc_{"UTC0"};  // k1987 is 12:34:56 in the entries
+  dostest::ScratchDirectory folder_{"tarvin-volumes"};
   std::string root_;
 };
 
 TEST_F(HostDirectoryTest, ShowsHostFilesUnderDosNamesSortedByHostName) {
   std::unique_ptr<Volume> volume = openHostVolume(root_);
   VolumeWalk walk = walkVolume(*volume);
-  ASSERT_EQ(walk.fault, DiskFault::None) << describe(walk);
+  ASSERT_TRUE(walk.complete()) << describe(walk);
   EXPECT_FALSE(walk.hasLabel);
 
   const std::vector<Expected> root = {
@@ -192,7 +195,7 @@ TEST_F(HostDirectoryTest, MissingDirectoryIsNotReadyUntilItAppears) {
 
   std::filesystem::create_directory(later);
   EXPECT_EQ(volume->readEntry(0, 0, entry, fault), EntryRead::End);
-  std::ofstream(later + "/new.txt") << "x";
+  ASSERT_TRUE(dostest::writeFile(later + "/new.txt", "x"));
   ASSERT_EQ(volume->readEntry(0, 0, entry, fault), EntryRead::Entry);
   EXPECT_EQ(nameText(entry.name), "NEW     TXT");
   EXPECT_EQ(volume->readSpace(space), DiskFault::None);

@@ -1,6 +1,6 @@
 // The printer port on real targets: files, devices, FIFOs and commands, and
 // the critical-error codes their faults become.
-#include "host/printer_port.h"
+#include "printer_port.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,8 +8,9 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "files.h"
+#include "scratch_directory.h"
 
 namespace tarvin {
 namespace {
@@ -19,21 +20,8 @@ using namespace std::chrono_literals;
 
 class PrinterPortTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    directory = fs::temp_directory_path() /
-                ("tarvin-printer-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(directory);
-    fs::create_directories(directory);
-  }
-  void TearDown() override { fs::remove_all(directory); }
+  void SetUp() override { ASSERT_FALSE(scratch.path().empty()); }
 
-  static std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
   static PrinterStatus print(PrinterPort& port, std::string_view bytes) {
     for (char c : bytes) {
       const PrinterStatus status = port.write(static_cast<uint8_t>(c));
@@ -42,7 +30,8 @@ class PrinterPortTest : public ::testing::Test {
     return PrinterStatus::Ok;
   }
 
-  fs::path directory;
+  dostest::ScratchDirectory scratch{"tarvin-printer"};
+  const fs::path directory{scratch.path()};
 };
 
 TEST_F(PrinterPortTest, FileIsCreatedThenAppendedTo) {
@@ -53,14 +42,14 @@ TEST_F(PrinterPortTest, FileIsCreatedThenAppendedTo) {
                     "\x1b"
                     "C\r\n"),
               PrinterStatus::Ok);
-    EXPECT_EQ(contents(file),
+    EXPECT_EQ(dostest::readFile(file),
               "\x1b"
               "C\r\n");  // unbuffered: there before the close
   }
   PrinterPort again(file.string());
   EXPECT_EQ(print(again, "more"), PrinterStatus::Ok);
   again.close();
-  EXPECT_EQ(contents(file),
+  EXPECT_EQ(dostest::readFile(file),
             "\x1b"
             "C\r\nmore");
 }
@@ -73,10 +62,15 @@ TEST_F(PrinterPortTest, TargetThatCannotBeOpenedIsNotReadyUntilItCanBe) {
   fs::create_directories(file.parent_path());
   EXPECT_EQ(port.write('b'), PrinterStatus::Ok);
   port.close();
-  EXPECT_EQ(contents(file), "b");
+  EXPECT_EQ(dostest::readFile(file), "b");
 }
 
 TEST_F(PrinterPortTest, FullDeviceIsOutOfPaper) {
+  // The port creates a missing target: only the real device may be opened.
+  struct stat device {};
+  if (::stat("/dev/full", &device) != 0 || !S_ISCHR(device.st_mode)) {
+    GTEST_SKIP() << "/dev/full is not a character device here";
+  }
   PrinterPort port("/dev/full");
   EXPECT_EQ(port.write('x'), PrinterStatus::OutOfPaper);
   EXPECT_EQ(port.write('x'), PrinterStatus::OutOfPaper);
@@ -114,7 +108,7 @@ TEST_F(PrinterPortTest, CommandReceivesEveryByteByTheTimeItIsClosed) {
       "C\x00\x01 LABEL\r\n\x0c";
   EXPECT_EQ(print(port, std::string_view(label.data(), 12)), PrinterStatus::Ok);
   port.close();
-  EXPECT_EQ(contents(file), std::string(label.data(), 12));
+  EXPECT_EQ(dostest::readFile(file), std::string(label.data(), 12));
 }
 
 TEST_F(PrinterPortTest, CommandThatEndedIsAWriteFaultAndIsStartedAgain) {
@@ -126,7 +120,7 @@ TEST_F(PrinterPortTest, CommandThatEndedIsAWriteFaultAndIsStartedAgain) {
   EXPECT_EQ(status, PrinterStatus::WriteFault);
   port.write('x');  // starts the command afresh
   port.close();
-  EXPECT_EQ(contents(file), "started\nstarted\n");
+  EXPECT_EQ(dostest::readFile(file), "started\nstarted\n");
 }
 
 }  // namespace

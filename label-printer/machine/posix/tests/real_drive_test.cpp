@@ -1,39 +1,25 @@
 // The machine's disk functions over real volumes: diskette images made by
 // mtools in the test, a host directory, and an image that is missing at first.
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 
+#include "fat_image.h"
+#include "files.h"
+#include "host_volume.h"
 #include "machine_fixture.h"
+#include "scratch_directory.h"
 
 namespace tarvin::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using dostest::FatImage;
 
 class RealDrives : public MachineFixture {
  protected:
   void SetUp() override {
     MachineFixture::SetUp();
-    directory = fs::temp_directory_path() /
-                ("tarvin-drives-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(directory);
-    fs::create_directories(directory);
-  }
-  void TearDown() override { fs::remove_all(directory); }
-
-  void run(const std::string& command) {
-    ASSERT_EQ(std::system(
-                  ("cd '" + directory.string() + "' && (" + command + ") >/dev/null 2>&1").c_str()),
-              0)
-        << command;
-  }
-  void write(const std::string& name, size_t size) {
-    std::ofstream(directory / name) << std::string(size, 'x');
+    ASSERT_FALSE(scratch.path().empty());
   }
 
   // Every file of the tree in the order a depth-first walk with mask 10h
@@ -72,17 +58,18 @@ class RealDrives : public MachineFixture {
     return std::string(reinterpret_cast<const char*>(dta() + 8), 11);
   }
 
-  fs::path directory;
+  dostest::ScratchDirectory scratch{"tarvin-drives"};
 };
 
 TEST_F(RealDrives, DisketteImageSearchesReturnWhatMtoolsPutThere) {
-  write("readme.txt", 1025);
-  write("io.sys", 100);
-  write("letter.doc", 3000);
-  run("mformat -C -i a.img -f 360 -v 'WORK DISK' :: && mmd -i a.img ::/LETTERS ::/LETTERS/OLD"
-      " && mcopy -i a.img io.sys readme.txt :: && mattrib -i a.img +h +s ::/IO.SYS"
-      " && mcopy -i a.img letter.doc ::/LETTERS/OLD/");
-  machine.setDrive('A', (directory / "a.img").string());
+  FatImage image(360, "WORK DISK");
+  image.makeDirectories({"LETTERS", "LETTERS/OLD"});
+  image.addFile("io.sys", 100);
+  image.addFile("readme.txt", 1025);
+  image.setAttributes("IO.SYS", "+h +s");
+  image.addFile("LETTERS/OLD/letter.doc", 3000);
+  ASSERT_TRUE(image.ok()) << image.failures();
+  machine.setDrive('A', openHostVolume(image.path()));
   EXPECT_EQ(label(1), "WORK DISK  ");
   EXPECT_EQ(walk("A:"),
             (std::vector<std::string>{"A:\\LETTERS\\OLD\\LETTER.DOC 3000", "A:\\README.TXT 1025"}));
@@ -92,11 +79,11 @@ TEST_F(RealDrives, DisketteImageSearchesReturnWhatMtoolsPutThere) {
 }
 
 TEST_F(RealDrives, DirectoryDriveShowsHostFilesAsDosNames) {
-  fs::create_directories(directory / "disk" / "Sub");
-  std::ofstream(directory / "disk" / "notes.txt") << "hello";
-  std::ofstream(directory / "disk" / ".hidden") << "x";
-  std::ofstream(directory / "disk" / "Sub" / "a.c") << "int";
-  machine.setDrive('A', (directory / "disk").string());
+  fs::create_directories(scratch / "disk/Sub");
+  ASSERT_TRUE(dostest::writeFile(scratch / "disk/notes.txt", "hello"));
+  ASSERT_TRUE(dostest::writeFile(scratch / "disk/.hidden", "x"));
+  ASSERT_TRUE(dostest::writeFile(scratch / "disk/Sub/a.c", "int"));
+  machine.setDrive('A', openHostVolume(scratch / "disk"));
   std::vector<std::string> files = walk("A:");
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"A:\\NOTES.TXT 5", "A:\\SUB\\A.C 3"}));
@@ -104,12 +91,14 @@ TEST_F(RealDrives, DirectoryDriveShowsHostFilesAsDosNames) {
 
 TEST_F(RealDrives, MissingImageIsNotReadyUntilItAppears) {
   installHandlers();
-  const fs::path image = directory / "b.img";
-  machine.setDrive('B', image.string());
+  FatImage diskette(1440, "ARCHIVE");
+  ASSERT_TRUE(diskette.ok()) << diskette.failures();
+  const std::string image = scratch / "b.img";
+  machine.setDrive('B', openHostVolume(image));
   answerCriticalError = [&](InterruptRegisters& r) -> uint8_t {
     EXPECT_EQ(r.ax & 0x80FF, 0x0001);
     EXPECT_EQ(r.di, 2);
-    run("mformat -C -i b.img -f 1440 -v ARCHIVE ::");  // the diskette is in now
+    fs::copy_file(diskette.path(), image, fs::copy_options::overwrite_existing);  // in now
     return 1;
   };
   EXPECT_EQ(label(2), "ARCHIVE    ");
@@ -118,8 +107,8 @@ TEST_F(RealDrives, MissingImageIsNotReadyUntilItAppears) {
 
 TEST_F(RealDrives, FileThatIsNoFatVolumeIsAnUnknownMedium) {
   installHandlers();
-  write("junk.img", 368640);
-  machine.setDrive('A', (directory / "junk.img").string());
+  ASSERT_TRUE(dostest::writeFile(scratch / "junk.img", std::string(368640, 'x')));
+  machine.setDrive('A', openHostVolume(scratch / "junk.img"));
   EXPECT_EQ(dos(0x4E00, {.cx = 0x10, .dx = putString(0, "A:\\*.*"), .ds = segments.data}).carry, 1);
   ASSERT_FALSE(criticalErrors.empty());
   EXPECT_EQ(criticalErrors[0].di, 7);
