@@ -27,7 +27,7 @@ FatImage::FatImage(int kilobytes, const std::string& label, const std::string& o
 void FatImage::makeDirectories(const std::vector<std::string>& paths) {
   std::string command = "mmd -i " + shellQuote(image_);
   for (const std::string& path : paths)
-    command += " " + shellQuote("::/" + path);
+    command.append(" ").append(shellQuote("::/" + path));
   run(command);
 }
 
@@ -47,7 +47,7 @@ void FatImage::addFiles(const std::string& directory, const std::string& prefix,
     char name[64];
     std::snprintf(name, sizeof name, "%s%04d", prefix.c_str(), i);
     writeFile(folder + "/" + name, "x");
-    names += " " + shellQuote(folder + "/" + name);
+    names.append(" ").append(shellQuote(folder + "/" + name));
   }
   run("mcopy -i " + shellQuote(image_) + names + " " +
       shellQuote("::/" + (directory.empty() ? "" : directory + "/")));

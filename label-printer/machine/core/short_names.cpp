@@ -95,12 +95,13 @@ std::vector<std::array<char, 11>> assignShortNames(std::span<const std::string> 
     std::string basis = aliasCharacters(hostName.substr(0, dot));
     std::string extension =
         dot == std::string_view::npos ? std::string{} : aliasCharacters(hostName.substr(dot + 1));
-    if (basis.empty()) basis = "_";
+    if (basis.empty()) basis.push_back('_');
     extension.resize(std::min<size_t>(extension.size(), 3));
     uint32_t& number =
         nextNumber.try_emplace(basis.substr(0, 6) + "." + extension, 1).first->second;
     for (;; ++number) {
-      const std::string tail = "~" + std::to_string(number);
+      std::string tail(1, '~');
+      tail += std::to_string(number);
       std::array<char, 11> alias = makeName(basis.substr(0, 8 - tail.size()) + tail, extension);
       if (taken.insert(alias).second) {
         names[i] = alias;

@@ -58,7 +58,8 @@ DiskFault FakeVolume::openDirectory(std::span<const std::array<char, 11>> path, 
   if (shared_.fault != DiskFault::None) return shared_.fault;
   std::string key;
   for (const std::array<char, 11>& component : path) {
-    key += (key.empty() ? "" : "\\") + displayName(component);
+    if (!key.empty()) key += '\\';
+    key += displayName(component);
   }
   const auto at = paths_.find(key);
   found = at != paths_.end();

@@ -87,7 +87,12 @@ std::string describe(const VolumeWalk& walk) {
   std::ostringstream out;
   out << "fault " << static_cast<int>(walk.fault) << (walk.tooDeep ? " too deep" : "") << "\n";
   if (!walk.notFound.empty()) out << "not found " << walk.notFound << "\n";
-  out << "label " << (walk.hasLabel ? "[" + nameText(walk.label) + "]" : "none") << "\n";
+  out << "label ";
+  if (walk.hasLabel) {
+    out << "[" << nameText(walk.label) << "]\n";
+  } else {
+    out << "none\n";
+  }
   out << "space " << walk.space.bytesPerSector << "x" << walk.space.sectorsPerCluster << " "
       << walk.space.freeClusters << "/" << walk.space.totalClusters << "\n";
   for (const ListedDirectory& directory : walk.directories) {
