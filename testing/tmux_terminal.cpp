@@ -22,16 +22,21 @@ bool tmuxAvailable() {
   return runCommand("command -v tmux").status == 0;
 }
 
-TmuxTerminal::TmuxTerminal(const std::string& command, int columns, int rows) : rows_(rows) {
+TmuxTerminal::TmuxTerminal(const std::string& command, int columns, int rows)
+    : statusPath_(scratch_ / "status"), rows_(rows) {
   static std::atomic<int> serial{0};
   socket_ = "dostest-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+  // tmux (3.3) now and then loses the status of a command that ended, so the shell writes
+  // it down as it exits.
+  const std::string recorded =
+      "trap " + shellQuote("echo $? > " + shellQuote(statusPath_)) + " EXIT; " + command;
   bool ok = false;
   // remain-on-exit is set before the window exists, so that even a command that ends at
   // once leaves its window behind.
   tmux(
       "-f /dev/null start-server \\; set-option -g remain-on-exit on \\; new-session -d -s main "
       "-x " +
-          std::to_string(columns) + " -y " + std::to_string(rows) + " " + shellQuote(command),
+          std::to_string(columns) + " -y " + std::to_string(rows) + " " + shellQuote(recorded),
       &ok);
   started_ = ok;
 }
@@ -117,16 +122,21 @@ pid_t TmuxTerminal::childRunning(const std::string& program, std::chrono::millis
 }
 
 bool TmuxTerminal::ended(int& status) {
-  // "1 <status> " after an exit, "1  <signal>" after a signal.
+  // "1|<status>|" after an exit, "1||<signal>" after a signal, "1||" when tmux lost it.
   const std::string text = trimmed(
       tmux("display-message -p -t main '#{pane_dead}|#{pane_dead_status}|#{pane_dead_signal}'"));
   if (text.rfind("1|", 0) != 0) return false;
+  const std::string written = readFile(statusPath_);
+  if (!written.empty() && written.back() == '\n') {
+    status = std::stoi(written);
+    return true;
+  }
   const std::size_t bar = text.find('|', 2);
   if (bar == std::string::npos) return false;
   const std::string exitStatus = text.substr(2, bar - 2);
   const std::string signal = text.substr(bar + 1);
-  status =
-      !exitStatus.empty() ? std::stoi(exitStatus) : 128 + std::stoi(signal.empty() ? "0" : signal);
+  if (exitStatus.empty() && signal.empty()) return false;
+  status = !exitStatus.empty() ? std::stoi(exitStatus) : 128 + std::stoi(signal);
   return true;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_directory.h"
+
 namespace dostest {
 
 // True when tmux can be run here.
@@ -16,8 +18,8 @@ bool tmuxAvailable();
 class TmuxTerminal {
  public:
   // Starts `command` (a line for sh) in a window of `columns` x `rows`. The window stays
-  // after the command ends, so that its last screen can still be read; tmux then writes a
-  // line of its own ("Pane is dead") below it, which may scroll it up by a row.
+  // after the command ends, so that its last screen can still be read; tmux then usually
+  // writes a line of its own ("Pane is dead") below it, which may scroll it up by a row.
   TmuxTerminal(const std::string& command, int columns = 80, int rows = 25);
   ~TmuxTerminal();
   TmuxTerminal(const TmuxTerminal&) = delete;
@@ -41,8 +43,7 @@ class TmuxTerminal {
 
   void resize(int columns, int rows);
 
-  // The process that the window runs (sh, or the command itself when sh runs it in its place),
-  // or -1.
+  // The process that the window runs (the shell that runs the command), or -1.
   pid_t shellPid();
   // The process running `program` (a path): the window's own or its newest child; -1 when none
   // shows up
@@ -59,6 +60,8 @@ class TmuxTerminal {
   std::vector<std::string> capture(const std::string& options);
 
   std::string socket_;
+  ScratchDirectory scratch_{"tmux"};
+  std::string statusPath_;  // where the shell writes the command's exit status
   int rows_;
   bool started_ = false;
 };

@@ -110,13 +110,12 @@ TEST(TmuxTerminal, ShowsTheScreenAndTellsHowTheCommandEnded) {
   int status = 0;
   ASSERT_TRUE(terminal.waitForEnd(status));
   EXPECT_EQ(status, 7);
-  // The last screen stays, with tmux's own line below it.
+  // The last screen stays.
   const std::vector<std::string> screen = terminal.screen();
   ASSERT_EQ(screen.size(), 5u);
   const auto typed = std::find(screen.begin(), screen.end(), "secondtyped");
   ASSERT_NE(typed, screen.end());
   EXPECT_EQ(typed[1], "got typed");
-  EXPECT_NE(screen.back().find("status 7"), std::string::npos);
 
   TmuxTerminal killed("sleep 30", 40, 5);
   const pid_t sleeper = killed.childRunning("sleep");
