@@ -1,35 +1,72 @@
-# Thin wrapper over CMake. `make demo` and `make test` are the two README commands.
-BUILD      ?= build
-SAN_BUILD  ?= build-san
-JOBS       ?= $(shell nproc)
+# Thin wrapper over CMake. `make` alone lists the targets; `make demo` and `make test` are the
+# README's two commands.
+BUILD         ?= build
+SAN_BUILD     ?= build-san
+RELEASE_BUILD ?= build-release
+JOBS          ?= $(shell nproc)
+PREFIX        ?= /usr/local
 
-.PHONY: setup build build-san test test-fast demo bench format
+# What the demo runs, and nothing else is built for it.
+DEMO_PROGRAMS := kwendar tovrik tarvin
+DEMO_LOG      := $(BUILD)/demo-build.log
 
-setup:
+CONFIGURE := cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWERROR=ON
+
+comma := ,
+empty :=
+space := $(empty) $(empty)
+
+.DEFAULT_GOAL := help
+.PHONY: help setup demo build build-san test test-fast bench release install package format
+
+help: ## this list
+	@echo "make TARGET [VARIABLE=value]..., the targets:"
+	@sed -n 's/^\([a-z-]*\):.*## \(.*\)/  \1\t\2/p' $(MAKEFILE_LIST) | expand -t 14
+	@echo "The variables: BUILD=$(BUILD) SAN_BUILD=$(SAN_BUILD) RELEASE_BUILD=$(RELEASE_BUILD)"
+	@echo "  JOBS=$(JOBS) PREFIX=$(PREFIX)"
+
+setup: ## install the Debian packages that are missing (as root)
 	@scripts/setup.sh
 
-build: setup
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWERROR=ON
+demo: setup ## build only the programs, then run each on its embedded samples
+	@mkdir -p $(BUILD)
+	@echo "Building $(subst $(space),$(comma)$(space),$(DEMO_PROGRAMS)) (log: $(DEMO_LOG))..."
+	@{ $(CONFIGURE) && cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_PROGRAMS); } \
+	  > $(DEMO_LOG) 2>&1 || { tail -n 40 $(DEMO_LOG); \
+	  echo "make demo: the build failed; the whole log is $(DEMO_LOG)" >&2; exit 1; }
+	@scripts/demo.sh $(BUILD)
+
+build: setup ## everything with its tests, optimised, warnings as errors, in BUILD
+	$(CONFIGURE)
 	cmake --build $(BUILD) -j $(JOBS)
 
-build-san: setup
+build-san: setup ## everything with clang, ASan, UBSan and fuzz targets, in SAN_BUILD
 	CC=clang CXX=clang++ cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DSANITIZE=ON -DFUZZ=ON -DWERROR=ON
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 
-# Every test, first on the optimised build, then under ASan and UBSan (with the fuzz runs).
-test: build build-san
+test: build build-san ## every test in BUILD, then under the sanitizers with fuzzing
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
-test-fast: build
+test-fast: build ## the tests of BUILD only
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-demo: build
-	scripts/demo.sh $(BUILD)
-
-bench: build
+bench: setup ## build with the benchmarks and run them, programs against peers
+	$(CONFIGURE) -DBENCHMARKS=ON
+	cmake --build $(BUILD) -j $(JOBS)
 	scripts/bench.sh $(BUILD)
 
-format:
-	find compressor list-runner label-printer -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+release: setup ## the programs alone, as a packager builds them, in RELEASE_BUILD
+	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+
+install: release ## the programs and their manual pages into PREFIX (and DESTDIR)
+	cmake --install $(RELEASE_BUILD) --prefix $(PREFIX)
+
+package: release ## the Debian package, in RELEASE_BUILD
+	cd $(RELEASE_BUILD) && cpack -G DEB
+
+format: ## clang-format every C++ file
+	find compressor list-runner label-printer testing packaging -name '*.cpp' -o -name '*.h' \
+	  | xargs clang-format -i

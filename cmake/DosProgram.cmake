@@ -50,6 +50,10 @@ function(dos_layers name)
     foreach(target ${targets})
       add_library(${target} STATIC ${sources})
       target_include_directories(${target} PUBLIC ${dir}/${layer})
+      # Without tests the doubles are built only for what links them (benchmarks, fuzzing).
+      if(layer STREQUAL "fake" AND NOT BUILD_TESTING)
+        set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+      endif()
       if(target MATCHES "_fuzzing$")
         target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
         # A fuzzing twin links the fuzzing twins of what it links, where they exist.

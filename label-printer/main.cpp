@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "machine/host/host_pc.h"
-#include "program/program.h"
+#include "host_pc.h"
+#include "program.h"
 
 int main() {
   std::string error;

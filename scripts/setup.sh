@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests, the demo and the benchmarks need,
-# only those that are missing.
+# Installs the Debian packages the build, the tests, the demo, the benchmarks and the Debian
+# package need, only those that are missing.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev
   dosfstools mtools tmux ncompress gzip gawk hyperfine
+  dpkg-dev file groff-base man-db
 )
 missing=()
 for p in "${packages[@]}"; do

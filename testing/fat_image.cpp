@@ -63,6 +63,10 @@ void FatImage::addFiles(const std::string& directory, const std::string& prefix,
       inImage(directory.empty() ? "" : directory + "/"));
 }
 
+void FatImage::deleteFile(const std::string& path) {
+  run("mdel -i " + shellQuote(image_) + " " + inImage(path));
+}
+
 void FatImage::setAttributes(const std::string& path, const std::string& flags) {
   run("mattrib -i " + shellQuote(image_) + " " + flags + " " + inImage(path));
 }

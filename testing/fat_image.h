@@ -34,6 +34,9 @@ class FatImage {
   // `count` one-byte files <prefix>0001 ... in `directory` ("" is the root), in that order.
   void addFiles(const std::string& directory, const std::string& prefix, int count);
 
+  // Deletes a file of the image, leaving its directory entry marked as deleted.
+  void deleteFile(const std::string& path);
+
   // mattrib flags such as "+h" or "+s".
   void setAttributes(const std::string& path, const std::string& flags);
 

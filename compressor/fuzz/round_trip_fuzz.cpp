@@ -1,4 +1,4 @@
-// Any bytes compress and decompress back to themselves.
+// Any bytes compress and decompress back to themselves, with their time stamp.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -6,18 +6,13 @@
 
 #include "fake_run.h"
 
-namespace {
-
-std::vector<std::uint8_t> runOnce(const std::vector<std::uint8_t>& in, bool compress) {
-  kwendar::testing::FakeRun fake(in);
-  if ((compress ? fake.compress() : fake.decompress()) != 0) std::abort();
-  return fake.output();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace kwendar::testing;
   const std::vector<std::uint8_t> original(data, data + size);
-  if (runOnce(runOnce(original, true), false) != original) std::abort();
+  const RoundTrip trip = roundTrip(original);
+  if (trip.compressStatus != 0 || trip.decompressStatus != 0 || trip.restored != original ||
+      trip.restoredStamp.time != kMarch1986.time || trip.restoredStamp.date != kMarch1986.date) {
+    std::abort();
+  }
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "files.h"
 #include "program_run.h"
 #include "scratch_directory.h"
+#include "time_zone.h"
 #include "tmux_terminal.h"
 
 namespace dostest {
@@ -76,13 +77,33 @@ TEST(FatImage, BuildsWhatMtoolsLists) {
   FatImage image(360, "LABEL");
   image.makeDirectory("SUB");
   image.addFile("SUB/FILE.TXT", 1025);
+  image.addFile("SUB/GONE.TXT", 1);
+  image.deleteFile("SUB/GONE.TXT");
   ASSERT_TRUE(image.ok()) << image.failures();
   EXPECT_NE(image.listing("SUB").find("FILE     TXT      1025"), std::string::npos)
       << image.listing("SUB");
+  EXPECT_EQ(image.listing("SUB").find("GONE"), std::string::npos) << image.listing("SUB");
   EXPECT_EQ(image.freeBytes(), 362496 - 2 * 1024 - 1024);
 
   FatImage broken(1, "");
   EXPECT_FALSE(broken.ok());
+}
+
+TEST(TimeZone, SetsLocalTimeForItsScopeOnly) {
+  const auto hourAtEpoch = [] {
+    const std::time_t epoch = 0;
+    std::tm local{};
+    ::localtime_r(&epoch, &local);
+    return local.tm_hour;
+  };
+  TimeZone outer("UTC0");
+  {
+    TimeZone inner("EST5");
+    EXPECT_EQ(hourAtEpoch(), 19);
+    EXPECT_STREQ(std::getenv("TZ"), "EST5");
+  }
+  EXPECT_EQ(hourAtEpoch(), 0);
+  EXPECT_STREQ(std::getenv("TZ"), "UTC0");
 }
 
 TEST(TmuxTerminal, ShowsTheScreenAndTellsHowTheCommandEnded) {

@@ -1,0 +1,416 @@
+// The built kwendar on real files in a fresh directory: messages, statuses, files left behind.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "expected_texts.h"
+#include "files.h"
+#include "program_run.h"
+#include "scratch_directory.h"
+
+namespace kwendar {
+namespace {
+
+namespace fs = std::filesystem;
+using dostest::Launch;
+using dostest::Program;
+using dostest::ProgramRun;
+using dostest::readFile;
+using dostest::writeFile;
+using Words = std::vector<std::string>;
+
+using testing::kBanner;
+using testing::kUsage;
+
+const std::string kText = "It was the best of times, it was the worst of times; it was the best.\n";
+
+// Text of a few hundred kilobytes that compresses, but not to nothing.
+std::string longText() {
+  std::string text;
+  unsigned seed = 12345;
+  while (text.size() < 400000) {
+    seed = seed * 1103515245 + 12345;
+    text += "line " + std::to_string(seed % 5000) + " of the sample, word " +
+            std::to_string((seed >> 8) % 97) + "\n";
+  }
+  return text;
+}
+
+time_t utc(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  return timegm(&t);
+}
+
+void setModified(const std::string& path, time_t when) {
+  const timespec times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+time_t modified(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 ? status.st_mtime : -1;
+}
+
+// Opens the writing end of a named pipe that the program reads, once it has opened it.
+int openPipeForWriting(const std::string& path) {
+  int fd = -1;
+  dostest::waitFor([&] {
+    fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    return fd >= 0;
+  });
+  if (fd >= 0) fcntl(fd, F_SETFL, 0);
+  return fd;
+}
+
+class KwendarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(directory_.empty());
+    ASSERT_TRUE(writeFile(at("in"), kText));
+    ASSERT_TRUE(writeFile(at("old"), "keep me"));
+    ASSERT_TRUE(fs::create_directory(at("sub")));
+  }
+
+  std::string at(const std::string& name) const { return scratch_ / name; }
+
+  // In the scratch directory, in UTC so that the time stamps are exact.
+  Launch launch(Words arguments) const {
+    return {.program = KWENDAR_PROGRAM,
+            .arguments = std::move(arguments),
+            .directory = directory_,
+            .environment = {"TZ=UTC"}};
+  }
+  ProgramRun run(Words arguments, std::string input = "") const {
+    Launch l = launch(std::move(arguments));
+    l.input = std::move(input);
+    return dostest::runProgram(l);
+  }
+
+  // Every file of the directory tree with its content.
+  std::map<std::string, std::string> snapshot() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(directory_)) {
+      const std::string name = fs::relative(entry.path(), directory_).string();
+      files[name] = entry.is_regular_file() ? readFile(entry.path().string()) : "<not a file>";
+    }
+    return files;
+  }
+
+  std::vector<std::string> temporaryFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(directory_)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("KWENDAR", 0) == 0) names.push_back(name);
+    }
+    return names;
+  }
+
+  dostest::ScratchDirectory scratch_{"kwendar-e2e"};
+  const std::string& directory_ = scratch_.path();
+};
+
+struct MessageCase {
+  Words arguments;
+  std::string errors;  // after the banner
+  int status;
+};
+
+// The command line names the case, in messages and in the test's name.
+void PrintTo(const MessageCase& c, std::ostream* out) {
+  *out << "kwendar";
+  for (const std::string& word : c.arguments)
+    *out << ' ' << word;
+}
+
+class MessageTest : public KwendarTest, public ::testing::WithParamInterface<MessageCase> {};
+
+TEST_P(MessageTest, WritesExactlyThisAndChangesNothing) {
+  const auto before = snapshot();
+  const ProgramRun result = run(GetParam().arguments);
+  EXPECT_EQ(result.status, GetParam().status);
+  EXPECT_EQ(result.errors, kBanner + GetParam().errors);
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, MessageTest,
+    ::testing::Values(
+        MessageCase{{}, kUsage, 0}, MessageCase{{"?"}, kUsage, 0},
+        MessageCase{{"in", "out", "/H"}, kUsage, 0}, MessageCase{{"-h", "in", "out"}, kUsage, 0},
+        MessageCase{{"in", "out", "c", "/h"}, "Must have two file names\n", 2},
+        MessageCase{{"in", "/x"}, "Illegal flag x \nMust have two file names\n", 2},
+        MessageCase{{"-e", "in"}, "Must have two file names\n", 2},
+        MessageCase{{"missing", "out"}, "Cannot open missing for binary read\n", 1},
+        MessageCase{{"sub", "out"}, "Cannot open sub for binary read\n", 1},
+        MessageCase{{"in", "old"}, "Output file exists, specify /r (for replace)\n", 1},
+        MessageCase{{"in", "sub", "/r"}, "Cannot create sub for binary write\n", 2},
+        MessageCase{{"in", "nodir\\out"}, "Cannot create nodir\\out for binary write\n", 2},
+        MessageCase{{"--version"}, "", 0}));
+
+TEST_F(KwendarTest, TooManyArgumentsComeBeforeTheBanner) {
+  const ProgramRun result = run(Words(31, "/e"));
+  EXPECT_EQ(result.status, 130);
+  EXPECT_EQ(result.errors, "\nTOO MANY ARGS");
+}
+
+TEST_F(KwendarTest, BothDirectionsLeaveTheCreatedOutputEmpty) {
+  const ProgramRun result = run({"in", "out", "/e", "/D"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors, kBanner + "Both encode and decode specified.\n");
+  EXPECT_TRUE(fs::is_regular_file(at("out")));
+  EXPECT_EQ(readFile(at("out")), "");
+}
+
+TEST_F(KwendarTest, AnUnreadableStandardInputIsAnError) {
+  Launch l = launch({"/f"});
+  l.inputPath = at("sub");  // a directory opens, but gives no bytes
+  const ProgramRun result = dostest::runProgram(l);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors, kBanner + "Error reading input\n");
+}
+
+TEST_F(KwendarTest, CompressesAndRestoresWithStatisticsAndTheTimeStamp) {
+  writeFile(at("text"), "abababab");
+  const time_t march1986 = utc(1986, 3, 14, 10, 30, 20);
+  setModified(at("text"), march1986);
+
+  ProgramRun result = run({"text", "packed/S"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.errors,
+            kBanner + "Compressing . . . .\nInput = 8, Output = 15, Ratio = 1.875000\n");
+  EXPECT_EQ(readFile(at("packed")),
+            std::string("\x06\xFF\xCA\x53\x6E\x0C\x06\x20\x63\x10\x11\x03\x06\x30\x00", 15));
+  EXPECT_EQ(modified(at("packed")), march1986);
+
+  result = run({"packed", "restored"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.errors, kBanner + "Decompressing . . .\n");
+  EXPECT_EQ(readFile(at("restored")), "abababab");
+  EXPECT_EQ(modified(at("restored")), march1986);
+}
+
+TEST_F(KwendarTest, BothFormsNameFilesInOtherDirectories) {
+  writeFile(at("sub/deep"), kText);
+  EXPECT_EQ(run({"sub\\deep", "sub\\packed", "/e"}).status, 0);
+  EXPECT_EQ(run({"-d", "--", at("sub/packed"), at("back")}).status, 0);
+  EXPECT_EQ(readFile(at("back")), kText);
+  writeFile(at("odd\\name"), kText);  // in the POSIX form a backslash is just a character
+  EXPECT_EQ(run({"-e", "odd\\name", "odd.z"}).status, 0);
+  EXPECT_EQ(run({"-f", "odd.z"}).output, kText);
+}
+
+TEST_F(KwendarTest, ReplacesThroughAFreshTemporaryFileKeepingPermissions) {
+  writeFile(at("victim"), "not yours");
+  fs::create_symlink("victim", at("KWENDAR.TMP"));  // a trap: must be neither used nor followed
+  chmod(at("old").c_str(), 0640);
+  const ProgramRun result = run({"in", "old", "/r", "/e"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.errors, kBanner);
+  EXPECT_EQ(readFile(at("victim")), "not yours");
+  EXPECT_TRUE(fs::is_symlink(at("KWENDAR.TMP")));
+  EXPECT_EQ(temporaryFiles(), Words{"KWENDAR.TMP"});
+  EXPECT_EQ(fs::status(at("old")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(run({"-f", "old"}).output, kText);
+}
+
+TEST_F(KwendarTest, ReplacesTheFileALinkLeadsToAndKeepsTheLink) {
+  writeFile(at("sub/real"), "keep me");
+  fs::create_symlink("sub/real", at("link"));
+  const ProgramRun result = run({"in", "link", "/r", "/e"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.errors, kBanner);
+  EXPECT_TRUE(fs::is_symlink(at("link")));
+  EXPECT_EQ(run({"-f", "sub/real"}).output, kText);
+  EXPECT_TRUE(temporaryFiles().empty());
+}
+
+TEST_F(KwendarTest, CompressesAndRestoresAFileInPlace) {
+  writeFile(at("X"), longText());
+  ProgramRun result = run({"X", "X", "/r", "/e"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(readFile(at("X")).substr(0, 2), "\x06\xFF");
+  EXPECT_LT(fs::file_size(at("X")), longText().size());
+  result = run({"X", "X", "/r"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.errors, kBanner + "Decompressing . . .\n");
+  EXPECT_EQ(readFile(at("X")), longText());
+  EXPECT_TRUE(temporaryFiles().empty());
+}
+
+TEST_F(KwendarTest, AFailedRenameSaysWhereTheOutputIs) {
+  ASSERT_EQ(mkfifo(at("feed").c_str(), 0600), 0);
+  writeFile(at("sub/old"), "keep me");
+  Program program(launch({"feed", "sub\\old", "/r"}));
+  const int feed = openPipeForWriting(at("feed"));
+  ASSERT_GE(feed, 0);
+  ASSERT_TRUE(dostest::waitFor([&] { return fs::exists(at("sub/KWENDAR.TMP")); }));
+  fs::remove(at("sub/old"));
+  fs::create_directory(at("sub/old"));  // meanwhile a directory took the output's name
+  ASSERT_EQ(write(feed, kText.data(), kText.size()), static_cast<ssize_t>(kText.size()));
+  close(feed);
+  const ProgramRun result = program.finish();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors, kBanner +
+                               "Compressing . . . .\nFinal rename of sub\\old failed.  Output is "
+                               "in sub\\KWENDAR.TMP\n");
+  EXPECT_TRUE(fs::is_directory(at("sub/old")));
+  EXPECT_EQ(run({"-f", "sub/KWENDAR.TMP"}).output, kText);
+}
+
+TEST_F(KwendarTest, WritesToDevicesAndPipesDirectly) {
+  if (!fs::is_character_file("/dev/null")) GTEST_SKIP() << "/dev/null is not a device here";
+  ProgramRun result = run({"-e", "in", "/dev/null"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.errors, kBanner);
+  EXPECT_EQ(run({"in", "\\dev\\null", "/e"}).status, 0);
+
+  // /dev/stdout is the pipe to the test here.
+  result = run({"-e", "in", "/dev/stdout"});
+  EXPECT_EQ(result.status, 0);
+  writeFile(at("packed"), result.output);
+  EXPECT_EQ(run({"-f", "packed"}).output, kText);
+
+  writeFile(at("PRN:"), "anything");  // a name ending in a colon is opened as a device
+  EXPECT_EQ(run({"in", "PRN:", "/e"}).status, 0);
+  EXPECT_EQ(readFile(at("PRN:")), readFile(at("packed")));
+  EXPECT_TRUE(temporaryFiles().empty());
+}
+
+TEST_F(KwendarTest, FiltersThroughPipes) {
+  const std::string text = longText();
+  ProgramRun packed = run({"/f"}, text);
+  EXPECT_EQ(packed.status, 0);
+  EXPECT_EQ(packed.errors, kBanner + "Compressing . . . .\n");
+  ProgramRun restored = run({"-f"}, packed.output);
+  EXPECT_EQ(restored.status, 0);
+  EXPECT_EQ(restored.errors, kBanner + "Decompressing . . .\n");
+  EXPECT_EQ(restored.output, text);
+  writeFile(at("packed"), packed.output);
+  EXPECT_EQ(run({"packed", "/f/d"}).output, text);
+}
+
+TEST_F(KwendarTest, AFullDeviceLeavesEverythingAsItWas) {
+  // Were it missing, the run would create a plain file under that name.
+  if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "/dev/full is not a device here";
+  const auto before = snapshot();
+  const ProgramRun result = run({"-e", "in", "/dev/full"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors, kBanner + "I/O error 251 occured during processing\n");
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(KwendarTest, AWriteBeyondTheSpaceLeftNeverReplacesTheOriginal) {
+  writeFile(at("big"), longText());
+  Launch l = launch({"big", "old", "/r", "/e"});
+  l.fileSizeLimit = 16384;
+  const ProgramRun result = dostest::runProgram(l);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.errors.find("I/O error"), std::string::npos) << result.errors;
+  EXPECT_EQ(readFile(at("old")), "keep me");
+  EXPECT_EQ(readFile(at("big")), longText());
+}
+
+struct InterruptCase {
+  int signal;
+  bool outputExists;
+};
+
+void PrintTo(const InterruptCase& c, std::ostream* out) {
+  *out << (c.signal == SIGINT ? "SIGINT" : "SIGTERM")
+       << (c.outputExists ? " replacing an output" : " into a new output");
+}
+
+class InterruptTest : public KwendarTest, public ::testing::WithParamInterface<InterruptCase> {};
+
+TEST_P(InterruptTest, RemovesOnlyWhatTheRunCreated) {
+  ASSERT_EQ(mkfifo(at("feed").c_str(), 0600), 0);
+  if (GetParam().outputExists) writeFile(at("out"), "keep me");
+  Program program(launch({"feed", "out", "/r", "/e"}));
+  const int feed = openPipeForWriting(at("feed"));
+  ASSERT_GE(feed, 0);
+  const fs::path made = at(GetParam().outputExists ? "KWENDAR.TMP" : "out");
+  ASSERT_TRUE(dostest::waitFor([&] { return fs::exists(made); }));
+  ASSERT_EQ(write(feed, kText.data(), kText.size()), static_cast<ssize_t>(kText.size()));
+  program.signal(GetParam().signal);
+  const ProgramRun result = program.finish();
+  close(feed);
+  EXPECT_EQ(result.status, 255);
+  EXPECT_TRUE(temporaryFiles().empty());
+  if (GetParam().outputExists) {
+    EXPECT_EQ(readFile(at("out")), "keep me");
+  } else {
+    EXPECT_FALSE(fs::exists(at("out")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
+                         ::testing::Values(InterruptCase{SIGINT, true},
+                                           InterruptCase{SIGTERM, true},
+                                           InterruptCase{SIGINT, false}));
+
+TEST_F(KwendarTest, AnInterruptNeverRemovesAPipeItWritesTo) {
+  ASSERT_EQ(mkfifo(at("feed").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(at("drain").c_str(), 0600), 0);
+  Program program(launch({"feed", "drain", "/e"}));
+  const int feed = openPipeForWriting(at("feed"));
+  ASSERT_GE(feed, 0);
+  const int drain = open(at("drain").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(drain, 0);
+  // Signalled only once the program holds the pipe open for writing.
+  const std::string descriptors = "/proc/" + std::to_string(program.pid()) + "/fd";
+  ASSERT_TRUE(dostest::waitFor([&] {
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator(descriptors, error)) {
+      if (fs::read_symlink(fd.path(), error) == at("drain")) return true;
+    }
+    return false;
+  }));
+  program.signal(SIGTERM);
+  EXPECT_EQ(program.finish().status, 255);
+  close(feed);
+  close(drain);
+  EXPECT_TRUE(fs::is_fifo(at("drain")));
+}
+
+TEST_F(KwendarTest, TwoRunsInOneDirectoryDoNotCollide) {
+  ASSERT_EQ(mkfifo(at("feed1").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(at("feed2").c_str(), 0600), 0);
+  writeFile(at("out1"), "first");
+  writeFile(at("out2"), "second");
+  Program first(launch({"feed1", "out1", "/r", "/e"}));
+  Program second(launch({"feed2", "out2", "/r", "/e"}));
+  const int feed1 = openPipeForWriting(at("feed1"));
+  const int feed2 = openPipeForWriting(at("feed2"));
+  ASSERT_GE(feed1, 0);
+  ASSERT_GE(feed2, 0);
+  ASSERT_TRUE(dostest::waitFor([&] { return temporaryFiles().size() == 2; }));
+  ASSERT_EQ(write(feed1, "one one one", 11), 11);
+  ASSERT_EQ(write(feed2, "two two two", 11), 11);
+  close(feed1);
+  close(feed2);
+  EXPECT_EQ(first.finish().status, 0);
+  EXPECT_EQ(second.finish().status, 0);
+  EXPECT_EQ(run({"-f", "out1"}).output, "one one one");
+  EXPECT_EQ(run({"-f", "out2"}).output, "two two two");
+  EXPECT_TRUE(temporaryFiles().empty());
+}
+
+}  // namespace
+}  // namespace kwendar

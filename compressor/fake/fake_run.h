@@ -1,0 +1,53 @@
+// One compression or decompression run against the in-memory DOS handles: an input file,
+// an output file, and the work buffers of RunState.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fake_dos_handles.h"
+#include "run_state.h"
+
+namespace kwendar::testing {
+
+// 14 March 1986, 10:30:20.
+inline constexpr FileStamp kMarch1986{0x53CA, 0x0C6E};
+
+class FakeRun {
+ public:
+  explicit FakeRun(std::vector<std::uint8_t> input, FileStamp stamp = kMarch1986);
+  FakeRun(const FakeRun&) = delete;
+  FakeRun& operator=(const FakeRun&) = delete;
+
+  // Reads up to 6 bytes ahead, as the command line does to choose the direction.
+  void readAhead();
+  std::int16_t compress() { return compressFile(run, dos); }
+  std::int16_t decompress() { return decompressFile(run, dos); }
+
+  const std::vector<std::uint8_t>& output() const { return outputFile->bytes; }
+  std::string errors() const { return dos.errorText(); }
+
+  FakeDosHandles dos;
+  RunState run;
+  std::shared_ptr<FakeDosHandles::File> inputFile = std::make_shared<FakeDosHandles::File>();
+  std::shared_ptr<FakeDosHandles::File> outputFile = std::make_shared<FakeDosHandles::File>();
+
+ private:
+  std::vector<std::uint8_t> block_ = std::vector<std::uint8_t>(kBlockBufferBytes);
+  std::vector<std::uint16_t> codeRing_ = std::vector<std::uint16_t>(kCodeRingSlots);
+  std::vector<std::uint8_t> byteRing_ = std::vector<std::uint8_t>(kByteRingStorageBytes);
+};
+
+struct RoundTrip {
+  std::int16_t compressStatus = 0;
+  std::int16_t decompressStatus = -1;  // -1: not run, the compression failed
+  std::vector<std::uint8_t> restored;
+  FileStamp restoredStamp;  // the stamp the restored file was given
+};
+
+// Compresses `input` stamped kMarch1986 and restores the result, each in a run of its own.
+RoundTrip roundTrip(const std::vector<std::uint8_t>& input);
+
+}  // namespace kwendar::testing

@@ -1,0 +1,20 @@
+#include "sample_bytes.h"
+
+#include <cstring>
+#include <random>
+
+namespace kwendar::testing {
+
+std::vector<std::uint8_t> bytesOf(const char* text) {
+  return std::vector<std::uint8_t>(text, text + std::strlen(text));
+}
+
+std::vector<std::uint8_t> randomBytes(std::size_t length, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<std::uint8_t> bytes(length);
+  for (auto& byte : bytes)
+    byte = static_cast<std::uint8_t>(random());
+  return bytes;
+}
+
+}  // namespace kwendar::testing

@@ -1,0 +1,38 @@
+// Ctrl-Break is ignored; a DOS critical error (drive not ready, unreadable
+// diskette, printer fault) is answered by a prompt in the lower right corner
+// of the screen, whose answer reaches the program through `startOver` and
+// `quitRequested` and reaches DOS as the action in AL.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "pc.h"
+
+namespace tarvin {
+
+enum CriticalErrorAction : uint8_t {
+  ActionIgnore = 0,
+  ActionRetry = 1,
+};
+
+struct CriticalErrorState {
+  uint16_t errorCode;       // DOS's critical-error code (DI's low byte)
+  uint16_t errorDriveWord;  // AX at entry: flags in the high byte, drive in the low
+  uint16_t action;          // the CriticalErrorAction handed back in AL
+};
+
+// The program's code segment: the entries its interrupt vectors point at.
+inline constexpr uint16_t kBreakHandlerEntry = 0;
+inline constexpr uint16_t kCriticalErrorEntry = 1;
+std::span<const CodeEntry> codeEntries();
+
+// Points INT 23h at a handler that returns at once and INT 24h at the
+// critical-error handler.
+void installBreakHandlers();
+
+// Shows the text for `errorCode`, waits for Return or Esc, sets the flags and
+// the action.
+void criticalErrorPrompt();
+
+}  // namespace tarvin

@@ -1,0 +1,243 @@
+// The whole program from start to exit, run in a forked child.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "child_observations.h"
+#include "fat_image.h"
+#include "files.h"
+#include "host_volume.h"
+#include "program.h"
+#include "program_fixture.h"
+#include "scratch_directory.h"
+
+namespace tarvin::test {
+namespace {
+
+using dostest::FatImage;
+using dostest::ScratchDirectory;
+using ::tarvin::testing::ChildObservations;
+
+const std::string kBlankRow(80, ' ');
+
+std::string describe(const testing::ProgramRun& run) {
+  std::string text = run.failure + "\n";
+  for (const std::string& row : run.rows)
+    text += row + "\n";
+  return text;
+}
+
+void expectOrderlyEnd(const testing::ProgramRun& run) {
+  EXPECT_TRUE(run.exited) << describe(run);
+  EXPECT_EQ(run.status, 0);
+  for (const std::string& row : run.rows)
+    EXPECT_EQ(row, kBlankRow);
+  EXPECT_EQ(run.cursorRow, 1);
+  EXPECT_EQ(run.cursorColumn, 1);
+  EXPECT_TRUE(run.cursorVisible);
+}
+
+std::string sampleLabel() {
+  std::string bytes = kSetUp + kFirstLineSpacing +
+                      "XXXXXXXXXXX Total-XXXK  Free-XXXK (XX%)   XX/XX/XX\r\n" + kRowSpacing;
+  for (int r = 0; r < 10; ++r)
+    bytes += " XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX\r\n";
+  return bytes + kFormFeed;
+}
+
+// A 360K diskette with a label and two files.
+class RunTest : public ::testing::Test {
+ protected:
+  RunTest() : image(360, "WORK DISK") {
+    image.addFile("README", 2048);
+    image.makeDirectory("DOS");
+    image.addFile("DOS/COMMAND.COM", 17 * 1024, "1985-03-07 12:00");
+  }
+  void SetUp() override { ASSERT_TRUE(image.ok()) << image.failures(); }
+
+  std::string firstLine() {
+    int64_t freeBytes = image.freeBytes();
+    char line[80];
+    std::snprintf(line, sizeof line, "WORK DISK   Total-354K  Free-%ldK (%ld%%)   03/15/87",
+                  static_cast<long>(freeBytes / 1024),
+                  static_cast<long>((freeBytes * 100 + 181248) / 362496));
+    return line;
+  }
+
+  std::string label() {
+    std::string bytes = kSetUp + kFirstLineSpacing + firstLine() + "\r\n" + kRowSpacing +
+                        " COMMAND.COM   17K 03/07/85\r\n README         2K 03/15/87\r\n";
+    for (int r = 2; r < 10; ++r)
+      bytes += " \r\n";
+    return bytes + kFormFeed;
+  }
+
+  FatImage image;
+  TestMachine machine;
+};
+
+TEST_F(RunTest, EscEndsAtOnceWithThePrinterReset) {
+  machine.setDrive('A', openHostVolume(image.path()));
+  machine.pressKeys({keys::Esc});
+  testing::ProgramRun run = testing::runToExit(machine, runTarvin);
+  expectOrderlyEnd(run);
+  EXPECT_EQ(text(run.printed), kReset);
+}
+
+TEST_F(RunTest, EscRightAfterATypedNamePrintsNothing) {
+  machine.setDrive('A', openHostVolume(image.path()));
+  machine.pressKeys({keys::F(10)});
+  machine.typeLine("unused");
+  machine.pressKeys({keys::Esc});
+  testing::ProgramRun run = testing::runToExit(machine, runTarvin);
+  expectOrderlyEnd(run);
+  EXPECT_EQ(text(run.printed), kReset);
+}
+
+TEST_F(RunTest, TooLittleMemoryEndsWithStatusTwo) {
+  machine.setDrive('A', openHostVolume(image.path()));
+  machine.setGrantedMemory(4096);
+  testing::ProgramRun run = testing::runToExit(machine, runTarvin);
+  EXPECT_TRUE(run.exited) << describe(run);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.rows[0].substr(0, 18), "not enough memory ");
+  EXPECT_TRUE(run.printed.empty());
+}
+
+TEST_F(RunTest, PrintsALabelAndResumesOnTheSameItem) {
+  machine.setDrive('A', openHostVolume(image.path()));
+  ChildObservations seen;
+  // Highlight "Filename.ext, size, date" without marking it, print, come back.
+  machine.pressKeys({keys::Down, keys::Down, keys::Down, keys::Down, keys::Down, keys::Space});
+  machine.then([&](TestMachine& m) {
+    seen.record(std::to_string(m.attribute(16, 6)));
+    seen.record(m.row(16).substr(0, 35));
+  });
+  machine.pressKeys({keys::Esc});
+  testing::ProgramRun run = testing::runToExit(machine, runTarvin);
+  expectOrderlyEnd(run);
+  EXPECT_EQ(text(run.printed), label() + kReset);
+  EXPECT_EQ(seen.collect(),
+            (std::vector<std::string>{std::to_string(kAttrHighlight),
+                                      "\xBA ==>Filename.ext, size, date <== \xBA"}));
+}
+
+TEST_F(RunTest, SampleLabelLeavesTheDisketteAlone) {
+  // A drive that is not ready would raise a prompt the key script lacks.
+  machine.setDrive('A', openHostVolume("/nonexistent/tarvin-drive"));
+  machine.pressKeys({keys::Down, keys::Return, keys::F(10)});
+  machine.typeLine("ignored");
+  machine.pressKeys({keys::Space, keys::Esc});
+  testing::ProgramRun run = testing::runToExit(machine, runTarvin);
+  expectOrderlyEnd(run);
+  EXPECT_EQ(text(run.printed), sampleLabel() + kReset);
+}
+
+TEST_F(RunTest, StartOverRedrawsTheMenuWithTheChoicesKept) {
+  ScratchDirectory scratch;
+  const std::string zeros = scratch / "zeros.img";
+  ASSERT_TRUE(dostest::writeFile(zeros, std::string(368640, '\0')));
+  machine.setDrive('A', openHostVolume(zeros));
+  machine.setDrive('B', openHostVolume(image.path()));
+  ChildObservations seen;
+  // Mark "Filename", print from A:, answer the prompt with Return.
+  machine.pressKeys({keys::Down, keys::Down, keys::Down, keys::Return, keys::Space, keys::Return});
+  machine.then([&](TestMachine& m) {
+    seen.record(std::to_string(m.attribute(5, 6)));
+    for (int row = 1; row <= 25; ++row)
+      seen.record(m.row(row));
+  });
+  machine.pressKeys({keys::Esc});
+  testing::ProgramRun run = testing::runToExit(machine, runTarvin);
+  expectOrderlyEnd(run);
+  EXPECT_EQ(text(run.printed), kReset);
+  std::vector<std::string> rows = seen.collect();
+  ASSERT_EQ(rows.size(), 26u);
+  EXPECT_EQ(rows[0], std::to_string(kAttrHighlight));
+  rows.erase(rows.begin());
+  EXPECT_EQ(rows[12].substr(0, 35), "\xBA ==>Filename                 <== \xBA");
+  EXPECT_EQ(rows[15].substr(0, 35), "\xBA    Filename.ext, size, date     \xBA");
+  for (int row = 22; row < 25; ++row)
+    EXPECT_EQ(rows[row].substr(37), std::string(43, ' '));
+}
+
+TEST_F(RunTest, DriveNotReadyAnsweredWithEscQuits) {
+  machine.setDrive('A', openHostVolume("/nonexistent/tarvin-drive"));
+  machine.pressKeys({keys::Space, keys::Esc});
+  testing::ProgramRun run = testing::runToExit(machine, runTarvin);
+  expectOrderlyEnd(run);
+  EXPECT_EQ(text(run.printed), kReset);
+}
+
+TEST_F(RunTest, EscWhileOutOfPaperStopsTheLabelAndResets) {
+  machine.setDrive('A', openHostVolume(image.path()));
+  machine.failPrinterAt(5, 9);
+  machine.pressKeys({keys::Space});
+  machine.then([](TestMachine& m) { m.clearPrinterFault(); });
+  machine.pressKeys({keys::Esc});
+  testing::ProgramRun run = testing::runToExit(machine, runTarvin);
+  expectOrderlyEnd(run);
+  // The set-up and first-line spacing go out but for the lost byte; the flag
+  // test after them stops the label.
+  const std::string whole = label();
+  EXPECT_EQ(text(run.printed), whole.substr(0, 5) + whole.substr(6, 5) + kReset);
+}
+
+TEST_F(RunTest, ResetBytesRaiseThePromptUntilThePrinterTakesThem) {
+  machine.setDrive('A', openHostVolume(image.path()));
+  machine.failPrinterAt(0, 9);
+  // Esc on the menu; the first reset byte fails: Esc again, then paper.
+  machine.pressKeys({keys::Esc, keys::Esc});
+  machine.then([](TestMachine& m) { m.clearPrinterFault(); });
+  machine.pressKeys({keys::Esc});
+  testing::ProgramRun run = testing::runToExit(machine, runTarvin);
+  expectOrderlyEnd(run);
+  EXPECT_EQ(text(run.printed), kReset.substr(2));
+}
+
+TEST_F(RunTest, LoweredFormatIsAnnouncedWhilePrintingThenTheMenuRedrawn) {
+  FatImage many(1440, "MANY");
+  many.addFiles("", "F", 21);
+  ASSERT_TRUE(many.ok()) << many.failures();
+  machine.setDrive('A', openHostVolume(many.path()));
+  ChildObservations seen;
+  // The printer is not ready at byte 20, which shows the screen during the
+  // label; Return retries once it is ready.
+  machine.failPrinterAt(20, 2);
+  machine.pressKeys({keys::Space});
+  machine.then([&](TestMachine& m) {
+    seen.record(m.row(20).substr(39));
+    seen.record(m.row(21).substr(44, 22));
+    seen.record(m.row(15).substr(30, 10));
+    m.clearPrinterFault();
+  });
+  machine.pressKeys({keys::Return});
+  machine.then([&](TestMachine& m) { seen.record(m.row(20).substr(39)); });
+  machine.pressKeys({keys::Esc});
+  testing::ProgramRun run = testing::runToExit(machine, runTarvin);
+  expectOrderlyEnd(run);
+  EXPECT_EQ(seen.collect(), (std::vector<std::string>{
+                                "\xC0\xC4\xC4\xC4\xC4Selection changed because there     ",
+                                "are more than 20 files",
+                                "\x11\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF", std::string(41, ' ')}));
+  // Printed as "Filename.ext, size": three columns of ten, ten and one.
+  int64_t freeBytes = many.freeBytes();
+  const int64_t totalBytes = 2847 * 512;
+  char firstLine[80];
+  std::snprintf(firstLine, sizeof firstLine,
+                "MANY        Total-1423K  Free-%ldK (%ld%%)   03/15/87\r\n",
+                static_cast<long>(freeBytes / 1024),
+                static_cast<long>((freeBytes * 100 + totalBytes / 2) / totalBytes));
+  std::string rows = " F0001          1K F0011          1K F0021          1K\r\n";
+  for (int r = 2; r <= 10; ++r) {
+    char row[64];
+    std::snprintf(row, sizeof row, " F%04d          1K F%04d          1K\r\n", r, r + 10);
+    rows += row;
+  }
+  EXPECT_EQ(text(run.printed),
+            kSetUp + kFirstLineSpacing + firstLine + kRowSpacing + rows + kFormFeed + kReset);
+}
+
+}  // namespace
+}  // namespace tarvin::test

@@ -1,0 +1,46 @@
+#include "host_pc.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "drive_paths.h"
+#include "host_volume.h"
+
+namespace tarvin {
+
+std::unique_ptr<HostPc> HostPc::open(std::string& error) {
+  std::unique_ptr<Terminal> terminal = Terminal::open(error);
+  if (terminal == nullptr) return nullptr;
+  const char* printer = std::getenv("TARVIN_PRN");
+  return std::unique_ptr<HostPc>(
+      new HostPc(std::move(terminal),
+                 printer != nullptr && *printer != 0 ? printer : PrinterPort::kDefaultTarget));
+}
+
+HostPc::HostPc(std::unique_ptr<Terminal> terminal, std::string printerTarget)
+    : terminal_(std::move(terminal)),
+      printer_(std::move(printerTarget)),
+      machine_(std::make_unique<Machine>(
+          MachineDevices{*terminal_, *terminal_, printer_, clock_, *this})) {
+  std::error_code ignored;
+  const std::string here = std::filesystem::current_path(ignored).string();
+  const auto paths = drivePaths([](const char* name) { return std::getenv(name); }, here);
+  for (int index = 0; index < kHostDrives; ++index) {
+    if (!paths[index].empty()) machine_->setDrive(index, openHostVolume(paths[index]));
+  }
+}
+
+HostPc::~HostPc() = default;
+
+void HostPc::exit(uint8_t status) {
+  // The last screen, as the program left it, stays on terminals that have
+  // no separate full-screen mode to leave.
+  terminal_->show(machine_->screen());
+  terminal_->restore();
+  printer_.close();
+  std::exit(status);
+}
+
+}  // namespace tarvin

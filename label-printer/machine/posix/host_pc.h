@@ -1,0 +1,36 @@
+// The real PC for the label printer: the machine over the user's terminal,
+// the printer port named by TARVIN_PRN, the host's clock and the drives of
+// TARVIN_A to TARVIN_H.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host_clock.h"
+#include "machine.h"
+#include "printer_port.h"
+#include "terminal.h"
+
+namespace tarvin {
+
+class HostPc : private ProgramExit {
+ public:
+  // nullptr with `error` set when the terminal cannot be used.
+  static std::unique_ptr<HostPc> open(std::string& error);
+  ~HostPc() override;
+
+  Pc& pc() { return *machine_; }
+
+ private:
+  HostPc(std::unique_ptr<Terminal> terminal, std::string printerTarget);
+  // Ends the program: the terminal is given back and a print command has
+  // read everything before the process ends.
+  [[noreturn]] void exit(uint8_t status) override;
+
+  std::unique_ptr<Terminal> terminal_;
+  PrinterPort printer_;
+  HostClock clock_;
+  std::unique_ptr<Machine> machine_;
+};
+
+}  // namespace tarvin
