@@ -38,7 +38,7 @@ VolumeWalk walkVolume(Volume& volume) {
           walk.notFound = shown;
           return false;
         }
-        walk.directories.push_back({shown, {}});
+        walk.directories.push_back({shown, {}, path});
         const size_t mine = walk.directories.size() - 1;
         DirectoryEntry entry;
         for (uint32_t index = 0;; ++index) {

@@ -16,6 +16,7 @@ std::string nameText(const std::array<char, 11>& name);
 struct ListedDirectory {
   std::string path;  // "/" or "/WORK/OLD"
   std::vector<DirectoryEntry> entries;
+  std::vector<std::array<char, 11>> names;  // the path as openDirectory takes it
 };
 
 // Everything a volume shows: label, space and every directory, depth first,
