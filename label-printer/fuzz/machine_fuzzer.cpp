@@ -1,6 +1,9 @@
 // A program that makes any interrupt calls with any registers, with drive and
 // printer faults, keys and critical-error answers taken from the input,
-// cannot make the machine touch memory it does not map, crash or hang.
+// cannot make the machine touch memory it does not map, crash or hang. Unless
+// the input's first byte is odd, the program sets its own critical-error
+// handler (vector 24h) first, as the label printer does, so that faults are
+// answered with ignore, retry or fail; without it they fail at once.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -74,6 +77,7 @@ constexpr std::array<DiskFault, 5> kFaults = {DiskFault::None, DiskFault::NotRea
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   input = Input{data, size};
+  const bool criticalErrorHandler = (input.byte() & 1) == 0;
   FuzzDevices devices;
   Machine machine(MachineDevices{devices, devices, devices, devices, devices});
   FakeVolume::Shared disk;
@@ -90,6 +94,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> dataSegment(1 + input.word() % 4096);
   const std::array<CodeEntry, 3> entries{&answerFromInput, &answerFromInput, &answerFromInput};
   const ProgramSegments segments = machine.load(entries, dataSegment);
+  if (criticalErrorHandler) {
+    InterruptRegisters set;
+    set.ax = 0x2524;
+    set.dx = 1;  // the second code entry
+    set.ds = segments.code;
+    machine.interrupt(0x21, set);
+  }
 
   while (input.size > 0) {
     const uint8_t selector = input.byte();
