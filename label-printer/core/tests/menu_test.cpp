@@ -10,10 +10,13 @@
 namespace tarvin::test {
 namespace {
 
-// Letters A: upward configured on `machine`, as many as `drives`.
+// Letters A: upward configured on `machine`, as many as `drives`, each
+// described as /images/<letter>.img.
 void configureDrives(TestMachine& machine, int drives) {
   for (int i = 0; i < drives; ++i) {
-    machine.setDrive(static_cast<char>('A' + i), openHostVolume("/nonexistent/tarvin-drive"));
+    const char letter = static_cast<char>('A' + i);
+    machine.setDrive(letter, openHostVolume("/nonexistent/tarvin-drive"),
+                     std::string("/images/") + static_cast<char>(letter + 32) + ".img");
   }
 }
 
@@ -45,6 +48,7 @@ std::vector<std::string> firstScreen() {
   put(9, 1, "\xC7" + std::string(33, '\xC4') + "\xB6");
   put(17, 1, "\xC7" + std::string(33, '\xC4') + "\xB6");
   put(3, 6, "Drive");
+  put(3, 45, "A: is /images/a.img");
   put(5, 3, "==>A:<==");
   put(6, 6, "B:");
   put(7, 6, "C:");

@@ -28,7 +28,9 @@ HostPc::HostPc(std::unique_ptr<Terminal> terminal, std::string printerTarget)
   const std::string here = std::filesystem::current_path(ignored).string();
   const auto paths = drivePaths([](const char* name) { return std::getenv(name); }, here);
   for (int index = 0; index < kHostDrives; ++index) {
-    if (!paths[index].empty()) machine_->setDrive(index, openHostVolume(paths[index]));
+    if (!paths[index].empty()) {
+      machine_->setDrive(index, openHostVolume(paths[index]), paths[index]);
+    }
   }
 }
 
