@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -42,6 +43,9 @@ void HostPc::exit(uint8_t status) {
   terminal_->show(machine_->screen());
   terminal_->restore();
   printer_.close();
+  if (!printer_.failureReport().empty()) {
+    std::fprintf(stderr, "tarvin: %s", printer_.failureReport().c_str());
+  }
   std::exit(status);
 }
 
