@@ -92,7 +92,9 @@ TEST_F(NoticeTest, LoweredFormatStaysAfterTheRedrawUntilTheNextKey) {
   std::vector<std::string> plain = menuScreen(1);
   put(plain, 3, 45, "A: is /images/a.img");
   std::vector<std::string> announced = plain;
-  put(announced, 13, 31, "\x11" + std::string(8, '\xC4') + "\xBF");  // across the frame
+  std::string toFilename = "\x11";
+  toFilename.append(8, '\xC4').append("\xBF");
+  put(announced, 13, 31, toFilename);  // across the frame
   for (int row = 14; row <= 19; ++row)
     put(announced, row, 40, "\xB3");
   put(announced, 20, 40, "\xC0\xC4\xC4\xC4\xC4Selection changed because there");

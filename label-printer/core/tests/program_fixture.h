@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -45,9 +46,11 @@ inline FileEntry fileEntry(const char* name, int32_t sizeK, uint16_t date) {
   return entry;
 }
 
-// Writes `text` into `rows` (code page 437 rows) from 1-based row and column.
+// Writes `text` over the cells of `rows` (80-byte code page 437 rows) from
+// 1-based row and column.
 inline void put(std::vector<std::string>& rows, int row, int column, const std::string& text) {
-  rows[static_cast<size_t>(row - 1)].replace(static_cast<size_t>(column - 1), text.size(), text);
+  std::string& cells = rows[static_cast<size_t>(row - 1)];
+  std::copy(text.begin(), text.end(), cells.begin() + (column - 1));
 }
 
 // The menu screen as drawMenuScreen leaves it with `drives` drives and the
