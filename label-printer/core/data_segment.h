@@ -10,6 +10,7 @@
 #include "error_prompts.h"
 #include "label_printing.h"
 #include "menu.h"
+#include "notices.h"
 #include "printer_stream.h"
 #include "program_state.h"
 #include "screen_keyboard.h"
@@ -22,10 +23,10 @@ struct DataSegment {
   MenuState menu;
   CriticalErrorState criticalError;
   uint16_t savedCursorShape;
-  LineInput lineInput;
   SurveyWorkspace survey;  // with the directory walk's levels
   DiskSurvey diskSurvey;
   LabelGrid labelGrid;
+  NoticeState notices;
 };
 static_assert(std::is_standard_layout_v<DataSegment>);
 static_assert(sizeof(DataSegment) + 127 <= 0x10000, "data and stack share one 64K segment");

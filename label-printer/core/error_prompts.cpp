@@ -36,16 +36,16 @@ void setVector(uint8_t number, uint16_t entry) {
 
 void showText(uint16_t code, bool printer, char driveLetter) {
   constexpr const char* kStartOverLine = "Press return to start over or Esc to quit.";
-  setCursor(23, 38);
+  setCursor(kMessageRow, kMessageColumn);
   switch (code) {
     case kCodeNotReady:
       if (printer) {
         consolePrintf("The printer is not ready.");
-        setCursor(24, 38);
+        setCursor(kMessageRow + 1, kMessageColumn);
         consolePrintf("Press return to retry or Esc to quit.");
       } else {
         consolePrintf("Drive %c: is not ready.  Make it ready", driveLetter);
-        setCursor(24, 38);
+        setCursor(kMessageRow + 1, kMessageColumn);
         consolePrintf("and press return or press Esc to quit");
       }
       return;
@@ -55,9 +55,9 @@ void showText(uint16_t code, bool printer, char driveLetter) {
     case 8:
     case 12:
       consolePrintf("The diskette in %c: could not be read.", driveLetter);
-      setCursor(24, 38);
+      setCursor(kMessageRow + 1, kMessageColumn);
       consolePrintf("It may be unformatted or a non-DOS disk.");
-      setCursor(25, 38);
+      setCursor(kMessageRow + 2, kMessageColumn);
       consolePrintf("%s", kStartOverLine);
       return;
     case 9:
@@ -67,7 +67,7 @@ void showText(uint16_t code, bool printer, char driveLetter) {
       consolePrintf("An error has occurred in DOS. (%d)", code);
       break;
   }
-  setCursor(24, 38);
+  setCursor(kMessageRow + 1, kMessageColumn);
   consolePrintf("%s", kStartOverLine);
 }
 
@@ -93,10 +93,8 @@ void criticalErrorPrompt() {
     key = readKey() & 0xFF;
   } while (key != keycode::Return && key != keycode::Esc);
 
-  for (int row = 23; row <= 25; ++row) {
-    setCursor(row, 38);
-    consolePrintf("%42s", "");
-  }
+  for (int row = kMessageRow; row < kMessageRow + 3; ++row)
+    blankMessageRow(row);
 
   ProgramState& state = dataSegment.state;
   error.action = ActionIgnore;
@@ -104,9 +102,17 @@ void criticalErrorPrompt() {
     state.quitRequested = 1;
   } else if (error.errorCode == kCodeNotReady) {
     error.action = ActionRetry;
+    return;
   } else {
     state.startOver = 1;
   }
+  // The user gave up on this output: one answer is enough for it.
+  if (printer) dataSegment.printer.dropOutput = 1;
+}
+
+void blankMessageRow(int row) {
+  setCursor(row, kMessageColumn);
+  consolePrintf("%*s", kMessageWidth, "");
 }
 
 }  // namespace tarvin

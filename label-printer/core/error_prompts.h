@@ -11,6 +11,11 @@
 
 namespace tarvin {
 
+// Where the prompts show: rows 23 to 25 from column 38, 42 columns wide.
+inline constexpr int kMessageRow = 23;
+inline constexpr int kMessageColumn = 38;
+inline constexpr int kMessageWidth = 42;
+
 enum CriticalErrorAction : uint8_t {
   ActionIgnore = 0,
   ActionRetry = 1,
@@ -32,7 +37,11 @@ std::span<const CodeEntry> codeEntries();
 void installBreakHandlers();
 
 // Shows the text for `errorCode`, waits for Return or Esc, sets the flags and
-// the action.
+// the action. A printer fault answered with either also has the printer
+// stream drop what is still to be printed (see PrinterStream).
 void criticalErrorPrompt();
+
+// Blanks one of the prompts' rows, from kMessageColumn.
+void blankMessageRow(int row);
 
 }  // namespace tarvin

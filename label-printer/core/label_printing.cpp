@@ -7,6 +7,8 @@
 #include "data_segment.h"
 #include "interrupts.h"
 #include "main_loop.h"
+#include "menu.h"
+#include "notices.h"
 #include "screen_keyboard.h"
 
 namespace tarvin {
@@ -77,21 +79,54 @@ void formatRow(char* line, size_t size, int16_t format, const FileEntry* slot) {
   }
 }
 
-// Fills the grid column by column from the sorted table, each name once.
-void placeNames(uint16_t n, const FormatGeometry& geometry) {
+// Fills the grid column by column from the sorted table, each name once;
+// returns the number of different names.
+int placeNames(uint16_t n, const FormatGeometry& geometry) {
   FileEntry* rows = dataSegment.diskSurvey.files.rows;
   FileEntry* slots = dataSegment.labelGrid.slots;
   std::sort(rows, rows + n, [](const FileEntry& a, const FileEntry& b) {
     return std::strcmp(a.name, b.name) < 0;  // byte-wise, unsigned
   });
   slots[0] = rows[0];
+  int names = 1;
   int p = geometry.columns;
   for (int i = 0; i + 1 < n; ++i) {
     if (std::strcmp(rows[i + 1].name, rows[i].name) == 0) continue;
     slots[p] = rows[i + 1];
+    ++names;
     p += geometry.columns;
     if (p > geometry.wrap) p -= geometry.wrap;
   }
+  return names;
+}
+
+// The pen the connector of a lowered format is drawn with.
+struct ConnectorPen {
+  uint8_t horizontal;
+  uint8_t upAndRight;
+  uint8_t vertical;
+  uint8_t leftAndDown;
+  uint8_t arrow;
+};
+constexpr ConnectorPen kConnectorLines{0xC4, 0xC0, 0xB3, 0xBF, 0x11};
+constexpr ConnectorPen kConnectorBlanks{' ', ' ', ' ', ' ', ' '};
+
+// From the message at row 20 to the right-hand marker of `format`'s entry.
+void drawConnector(int16_t format, const ConnectorPen& pen) {
+  auto put = [](int row, int column, uint8_t c) {
+    setCursor(row, column);
+    consolePutRaw(c);
+  };
+  int entryRow = 12 + format;
+  for (int column = 44; column >= 41; --column)
+    put(20, column, pen.horizontal);
+  put(20, 40, pen.upAndRight);
+  for (int row = 19; row > entryRow; --row)
+    put(row, 40, pen.vertical);
+  put(entryRow, 40, pen.leftAndDown);
+  for (int column = 39; column >= 32; --column)
+    put(entryRow, column, pen.horizontal);
+  put(entryRow, 31, pen.arrow);
 }
 
 struct Today {
@@ -139,27 +174,28 @@ void resetPrinter() {
   printByte(printer(), 0x12);
 }
 
-void announceFormatChange(int16_t format, int16_t limit) {
+void showFormatChange(int16_t format, int16_t limit) {
   setCursor(20, 45);
   consolePrintf("Selection changed because there");
   setCursor(21, 45);
   consolePrintf("are more than %d files", limit);
+  drawConnector(format, kConnectorLines);
+}
 
-  auto put = [](int row, int column, uint8_t c) {
-    setCursor(row, column);
-    consolePutRaw(c);
-  };
-  int entryRow = 12 + format;
-  for (int column = 44; column >= 41; --column)
-    put(20, column, 0xC4);
-  put(20, 40, 0xC0);
-  for (int row = 19; row > entryRow; --row)
-    put(row, 40, 0xB3);
-  put(entryRow, 40, 0xBF);
-  for (int column = 39; column >= 32; --column)
-    put(entryRow, column, 0xC4);
-  put(entryRow, 31, 0x11);
+void eraseFormatChange(int16_t format) {
+  for (int row = 20; row <= 21; ++row) {
+    setCursor(row, 45);
+    consolePrintf("%31s", "");
+  }
+  drawConnector(format, kConnectorBlanks);
+  // The connector crossed the frame on its way to the entry.
+  setCursor(12 + format, kFrameRight);
+  consolePutRaw(kFrameVertical);
+}
 
+void announceFormatChange(int16_t format, int16_t limit) {
+  showFormatChange(format, limit);
+  noteFormatChange(format, limit);
   dataSegment.state.redrawMenu = 1;
   dataSegment.state.labelFormat = format;
 }
@@ -176,7 +212,9 @@ void printLabel() {
   if (state.labelFormat < FormatName || state.labelFormat > FormatNameExtSizeDate) return;
   if (state.labelFormat == FormatName) cutExtensions(n);
   const FormatGeometry& geometry = kGeometry[state.labelFormat];
-  if (n > 0) placeNames(n, geometry);
+  const int names = n > 0 ? placeNames(n, geometry) : 0;
+  noteNamesOnLabel(static_cast<int16_t>(std::min(names, geometry.columns * kLabelRows)),
+                   static_cast<int16_t>(names), n >= kFileTableRows);
   Today date = today();
 
   char line[135];

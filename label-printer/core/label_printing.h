@@ -30,6 +30,11 @@ void setUpPrinter();
 // screen, with a connector to that format's menu entry.
 void announceFormatChange(int16_t format, int16_t limit);
 
+// The message and connector of announceFormatChange alone, and their removal
+// from the menu screen.
+void showFormatChange(int16_t format, int16_t limit);
+void eraseFormatChange(int16_t format);
+
 // Ends each of the first `count` names of the FileTable at its first '.'.
 void cutExtensions(uint16_t count);
 

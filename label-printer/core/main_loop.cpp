@@ -6,6 +6,7 @@
 
 #include "data_segment.h"
 #include "interrupts.h"
+#include "notices.h"
 #include "program.h"
 
 namespace tarvin {
@@ -85,14 +86,21 @@ void runTarvin(Pc& pc) {
   ProgramState& state = dataSegment.state;
   for (;;) {
     runMenu();
-    if (state.labelFormat != FormatSample) {
-      if (surveyDiskette() == 0) printLabel();
-    } else {
+    bool printed = true;
+    if (state.labelFormat == FormatSample) {
       printSampleLabel();
+    } else if (surveyDiskette() == 0) {
+      printLabel();
+    } else {
+      printed = false;
+      // DOS refused the drive without a prompt: there is none behind the letter.
+      if (!workAbandoned()) noteDriveNotAvailable(state.driveLetter);
     }
+    if (printed && !workAbandoned()) noteLabelPrinted();
     if (state.startOver) state.redrawMenu = 1;
     state.startOver = 0;
     if (state.quitRequested) endProgram();
+    dataSegment.printer.dropOutput = 0;
   }
 }
 

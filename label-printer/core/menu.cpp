@@ -4,6 +4,7 @@
 
 #include "data_segment.h"
 #include "main_loop.h"
+#include "notices.h"
 #include "screen_keyboard.h"
 
 namespace tarvin {
@@ -15,7 +16,6 @@ constexpr int16_t kLeaveMark = 100;  // added to the item when the menu is left
 
 // Frame characters of code page 437.
 constexpr uint8_t kDoubleHorizontal = 205;
-constexpr uint8_t kDoubleVertical = 186;
 constexpr uint8_t kSingleHorizontal = 196;
 
 void writeAt(int row, int column, const char* text) {
@@ -40,15 +40,17 @@ void highlight(const MenuColumnTable& table, int item, uint8_t attribute) {
   putAttrString(table.row[item], table.leftMarkerColumn[item] + 3, table.texts[item], attribute);
 }
 
+// Esc cancels the entry: a name typed earlier in this visit stays in effect.
 void enterVolumeName() {
   ProgramState& state = dataSegment.state;
   setCursor(20, 45);
   consolePrintf("Volume Name (11 chars): ");
   showCursor();
-  readLine(state.volumeName, sizeof state.volumeName);
-  upcaseCopy(state.volumeName, state.volumeName);
+  if (readLine(state.volumeName, sizeof state.volumeName) != nullptr) {
+    upcaseCopy(state.volumeName, state.volumeName);
+    state.volumeOverride = 1;
+  }
   hideCursor();
-  state.volumeOverride = 1;
   setCursor(20, 45);
   consolePrintf("%35s", "");
 }
@@ -81,9 +83,9 @@ void drawMenuScreen() {
   drawRule(2, 201, kDoubleHorizontal, 187);
   for (int row = 3; row <= 23; ++row) {
     setCursor(row, 1);
-    consolePutRaw(kDoubleVertical);
-    setCursor(row, 35);
-    consolePutRaw(kDoubleVertical);
+    consolePutRaw(kFrameVertical);
+    setCursor(row, kFrameRight);
+    consolePutRaw(kFrameVertical);
   }
   drawRule(24, 200, kDoubleHorizontal, 188);
   drawRule(9, 199, kSingleHorizontal, 182);
@@ -126,10 +128,14 @@ void drawMenuScreen() {
 int16_t runMenuColumn(const MenuColumnTable& table, int16_t startItem) {
   const int16_t count = *table.count;
   int16_t i = startItem == -1 ? static_cast<int16_t>(count - 1) : startItem;
+  // Outside the Drive column the drive line shows the chosen drive.
+  const bool driveColumn = &table == &MenuColumns[0];
   do {
     highlight(table, i, kAttrHighlight);
+    showDriveLine(driveColumn ? i : dataSegment.state.driveIndex);
     uint16_t key = readKey();
     highlight(table, i, kAttrNormal);
+    dismissNotices();
     switch (key) {
       case keycode::Down:
         ++i;
@@ -171,6 +177,7 @@ void runMenu() {
     menu.menuColumn = 1;
     menu.menuRow = 0;
   }
+  showNotices();
   if (menu.menuRow >= kLeaveMark) menu.menuRow -= kLeaveMark;
   state.volumeOverride = 0;
 

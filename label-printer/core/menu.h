@@ -11,6 +11,10 @@ namespace tarvin {
 
 inline constexpr int kMenuMaxItems = 8;
 
+// The frame's right-hand side: column 35, code page 437's double vertical line.
+inline constexpr int kFrameRight = 35;
+inline constexpr uint8_t kFrameVertical = 186;
+
 struct MenuColumnTable {
   const int16_t* count;  // the Drive column offers `driveCount` items
   const char* texts[kMenuMaxItems];

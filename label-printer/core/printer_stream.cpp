@@ -5,11 +5,11 @@
 namespace tarvin {
 
 PrinterStream openPrinterStream() {
-  return PrinterStream{1};
+  return PrinterStream{1, 0};
 }
 
 void printByte(const PrinterStream& stream, uint8_t byte) {
-  if (!stream.isOpen) return;
+  if (!stream.isOpen || stream.dropOutput) return;
   InterruptRegisters in;
   in.ax = 0x0500;
   in.dx = byte;

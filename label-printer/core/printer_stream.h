@@ -9,6 +9,10 @@ namespace tarvin {
 
 struct PrinterStream {
   int16_t isOpen;
+  // Set when a printer fault was answered with start over or quit: the rest
+  // of the label, and of the reset sequence, is dropped without going to
+  // DOS. Cleared when the main loop starts over.
+  int16_t dropOutput;
 };
 
 // Opens the stream on PRN:. Nothing is checked here: a printer that cannot

@@ -1,5 +1,6 @@
 #include "screen_keyboard.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -72,14 +73,19 @@ void showCursor() {
   video(hiLo(0x01, 0), 0, dataSegment.savedCursorShape);
 }
 
-uint16_t readKey() {
+uint16_t waitKeyStroke() {
   InterruptRegisters in;
   InterruptRegisters out;
   in.ax = 0;
   callInterrupt(0x16, in, out);
-  uint8_t character = out.ax & 0xFF;
+  return out.ax;
+}
+
+uint16_t readKey() {
+  const uint16_t stroke = waitKeyStroke();
+  uint8_t character = stroke & 0xFF;
   if (character != 0) return character;
-  uint8_t scanCode = out.ax >> 8;
+  uint8_t scanCode = stroke >> 8;
   const ExtendedKey* key = ExtendedKeyTable;
   while (key->scanCode != scanCode && key->scanCode != 0)
     ++key;
@@ -109,19 +115,33 @@ void consolePrintf(const char* format, ...) {
   consoleWrite(line);
 }
 
-void readLine(char* buffer, int n) {
-  LineInput& input = dataSegment.lineInput;
-  input.room = static_cast<uint8_t>(n);
-  input.length = 0;
-  InterruptRegisters in;
-  in.ax = hiLo(0x0A, 0);
-  in.ds = programSegments().data;
-  in.dx = dataOffset(&input);
-  InterruptRegisters out;
-  callInterrupt(0x21, in, out);
-  int length = input.length < n - 1 ? input.length : n - 1;
-  std::memcpy(buffer, input.text, static_cast<size_t>(length));
-  buffer[length] = '\0';
+char* readLine(char* buffer, int n) {
+  char typed[256];
+  const int room = std::min<int>(n - 1, sizeof typed);
+  int length = 0;
+  for (;;) {
+    const uint8_t character = waitKeyStroke() & 0xFF;
+    switch (character) {
+      case keycode::Return:
+        std::memcpy(buffer, typed, static_cast<size_t>(length));
+        buffer[length] = '\0';
+        return buffer;
+      case keycode::Esc:
+        return nullptr;
+      case keycode::Backspace:
+        if (length > 0) {
+          --length;
+          consoleWrite("\b \b");
+        }
+        break;
+      default:
+        if (character >= ' ' && length < room) {
+          typed[length++] = static_cast<char>(character);
+          consolePutChar(static_cast<char>(character));
+        }
+        break;
+    }
+  }
 }
 
 void upcaseCopy(char* destination, const char* source) {

@@ -9,6 +9,7 @@ namespace tarvin {
 
 // Internal codes of the keys the program acts on.
 namespace keycode {
+inline constexpr uint16_t Backspace = 8;
 inline constexpr uint16_t Return = 13;
 inline constexpr uint16_t Esc = 27;
 inline constexpr uint16_t Space = 32;
@@ -30,14 +31,6 @@ struct ExtendedKey {
 };
 extern const ExtendedKey ExtendedKeyTable[];
 
-// DOS buffered keyboard input record (function 0Ah): the room DOS may fill,
-// the count it filled, then the characters and the carriage return.
-struct LineInput {
-  uint8_t room;
-  uint8_t length;
-  char text[256];
-};
-
 void setCursor(int row, int column);
 void putAttrString(int row, int column, const char* text, uint8_t attribute);
 void clearScreen();
@@ -49,9 +42,16 @@ void consoleWrite(const char* text);
 void consolePutRaw(uint8_t c);
 void consolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// One line of at most n - 1 characters from standard input into `buffer`,
-// terminated. Further characters of the line are neither echoed nor kept.
-void readLine(char* buffer, int n);
+// The next key as the BIOS keyboard service gives it: the character in the
+// low byte (0 for an extended key), the scan code in the high byte.
+uint16_t waitKeyStroke();
+
+// One line of at most n - 1 characters typed at the cursor, echoed there and
+// never beyond: Backspace takes back the last character, Return ends the
+// line and returns `buffer` with it, terminated; Esc cancels the entry and
+// returns nullptr with `buffer` as it was. Extended and control keys (Ctrl-C
+// among them) and characters past the room are ignored.
+char* readLine(char* buffer, int n);
 
 // Copies the terminated `source` to `destination` turning a-z into A-Z; the
 // two may be the same buffer.

@@ -1,7 +1,9 @@
 // The built tarvin: without a terminal, and in real terminals (tmux) on a FAT
 // image made by mkfs.fat and mtools or on a host directory: the menu as the
-// terminal draws it, labels printed into a file, a terminal too small for
-// the screen, Alt-0 as F10, and the terminal given back after a signal.
+// terminal draws it, labels printed into a file with the confirmation, 24
+// rows and a terminal too small for the screen, the lowered-format message,
+// printer commands that fail and a file at its size limit, Alt-0 as F10, and
+// the terminal given back after every signal that ends the program.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/types.h>
@@ -28,8 +30,9 @@ using dostest::TmuxTerminal;
 constexpr const char* kMenuHelp = "Press the space bar to";
 
 // The menu with one drive, "Filename.ext, size" marked and the heading
-// "None", as the terminal shows it.
-std::vector<std::string> menuScreen() {
+// "None", as the terminal shows it: `driveLine` on row 3, `notice` (if any)
+// on row 23 from column 38.
+std::vector<std::string> menuScreen(const std::string& driveLine, const std::string& notice = "") {
   auto repeat = [](const std::string& s, int n) {
     std::string out;
     for (int i = 0; i < n; ++i)
@@ -50,7 +53,7 @@ std::vector<std::string> menuScreen() {
   return {
       "",
       "╔" + repeat("═", 33) + "╗",
-      framed("    Drive"),
+      framed("    Drive", driveLine),
       framed(""),
       framed(" ==>A:<==", "Press the ↑ and ↓ keys to"),
       framed("", "move the cursor to an option."),
@@ -70,7 +73,7 @@ std::vector<std::string> menuScreen() {
       framed(marked("None", 28)),
       framed("    QOR Internal Use Only"),
       framed("    QOR Confidential"),
-      framed(""),
+      framed("") + (notice.empty() ? "" : std::string(2, ' ') + notice),
       "╚" + repeat("═", 33) + "╝",
       "",
   };
@@ -104,6 +107,36 @@ bool showsWord(TmuxTerminal& terminal, const std::string& word) {
   return false;
 }
 
+// The character at 1-based `column` of a screen row in UTF-8, or "".
+std::string characterAt(const std::string& row, int column) {
+  size_t at = 0;
+  for (int k = 1; at < row.size(); ++k) {
+    size_t length = 1;
+    while (at + length < row.size() && (static_cast<uint8_t>(row[at + length]) & 0xC0) == 0x80)
+      ++length;
+    if (k == column) return row.substr(at, length);
+    at += length;
+  }
+  return "";
+}
+
+// The label of a diskette with COMMAND.COM (17K) and README (2K) in the
+// format "Filename.ext, size", printed today.
+std::string twoFileLabel(const std::string& volume, int64_t freeBytes) {
+  char firstLine[80];
+  std::snprintf(firstLine, sizeof firstLine, "%-11s Total-354K  Free-%ldK (%ld%%)   %s\r\n",
+                volume.c_str(), static_cast<long>(freeBytes / 1024),
+                static_cast<long>((freeBytes * 100 + 181248) / 362496), today().c_str());
+  std::string bytes = std::string("\x1b\x43\x00\x01\x1b\x53\x01\x0f", 8) + "\x1b\x33\x1b" +
+                      firstLine + "\x1b\x33\x11" + " COMMAND.COM   17K\r\n" +
+                      " README         2K\r\n";
+  for (int r = 2; r < 10; ++r)
+    bytes += " \r\n";
+  return bytes + "\x0c";
+}
+
+const std::string kReset = "\x1b\x32\x1b\x43\x42\x1b\x54\x12";
+
 TEST(TarvinWithoutTerminal, RefusesWithAMessage) {
   dostest::ScratchDirectory scratch("tarvin-e2e");
   const dostest::ProgramRun run =
@@ -121,70 +154,64 @@ class TarvinTerminal : public ::testing::Test {
     ASSERT_TRUE(std::filesystem::create_directory(scratch / "disk"));
   }
 
-  // tarvin on the directory drive in a 90 x 30 terminal; once it has ended,
-  // its exit status and the terminal's settings follow on the screen.
-  std::string onDirectoryDrive() const {
-    return "cd " + shellQuote(scratch.path()) + " && " + tarvinCommand("disk", "out.prn") +
+  // tarvin in the scratch folder with `drive` as A: and the printer going to
+  // `printer`; once it has ended, its exit status and the terminal's
+  // settings follow on the screen.
+  std::string inScratch(const std::string& drive = "disk", const std::string& printer = "out.prn",
+                        const std::string& redirect = "") const {
+    return "cd " + shellQuote(scratch.path()) + " && " + tarvinCommand(drive, printer) + redirect +
            "; echo EXIT=$?; stty -a";
+  }
+
+  // The diskette of twoFileLabel() as disk.img in the scratch folder.
+  int64_t makeTwoFileDiskette() {
+    dostest::FatImage image(360, "WORK DISK");
+    image.addFile("README", 2048);
+    image.makeDirectory("DOS");
+    image.addFile("DOS/COMMAND.COM", 17 * 1024, "1985-03-07 12:00");
+    EXPECT_TRUE(image.ok()) << image.failures();
+    std::filesystem::copy_file(image.path(), scratch / "disk.img");
+    return image.freeBytes();
   }
 
   dostest::ScratchDirectory scratch{"tarvin-e2e"};
 };
 
 TEST_F(TarvinTerminal, MenuLabelAndQuitOnARealImage) {
-  dostest::FatImage image(360, "WORK DISK");
-  image.addFile("README", 2048);
-  image.makeDirectory("DOS");
-  image.addFile("DOS/COMMAND.COM", 17 * 1024, "1985-03-07 12:00");
-  const int64_t freeBytes = image.freeBytes();
-  ASSERT_TRUE(image.ok()) << image.failures();
-  const std::string printerFile = scratch / "labels.prn";
-
-  TmuxTerminal terminal("TERM=xterm " + tarvinCommand(image.path(), printerFile));
+  const int64_t freeBytes = makeTwoFileDiskette();
+  TmuxTerminal terminal("TERM=xterm " + inScratch("disk.img", "labels.prn"));
   ASSERT_TRUE(terminal.started());
   ASSERT_TRUE(terminal.waitForText("override the volume label.")) << "the menu did not appear";
 
   // Mark "Filename.ext, size" and print; then print again with a typed name.
   terminal.keys("Down Down Down Down Enter Space");
-  const std::string date = today();
-  auto label = [&](const std::string& volume) {
-    char firstLine[80];
-    std::snprintf(firstLine, sizeof firstLine, "%-11s Total-354K  Free-%ldK (%ld%%)   %s\r\n",
-                  volume.c_str(), static_cast<long>(freeBytes / 1024),
-                  static_cast<long>((freeBytes * 100 + 181248) / 362496), date.c_str());
-    std::string bytes = std::string("\x1b\x43\x00\x01\x1b\x53\x01\x0f", 8) + "\x1b\x33\x1b" +
-                        firstLine + "\x1b\x33\x11" + " COMMAND.COM   17K\r\n" +
-                        " README         2K\r\n";
-    for (int r = 2; r < 10; ++r)
-      bytes += " \r\n";
-    return bytes + "\x0c";
-  };
-  const std::string first = label("WORK DISK");
-  ASSERT_TRUE(dostest::waitFor([&] {
-    return dostest::readFile(printerFile).size() >= first.size();
-  })) << "the label was not printed";
+  const std::string printerFile = scratch / "labels.prn";
+  const std::string first = twoFileLabel("WORK DISK", freeBytes);
+  ASSERT_TRUE(terminal.waitForText("Label printed to labels.prn")) << "no confirmation";
   EXPECT_EQ(dostest::readFile(printerFile), first);
-  EXPECT_EQ(terminal.screen(), menuScreen());
+  EXPECT_EQ(terminal.screen(), menuScreen("A: is disk.img", "Label printed to labels.prn"));
 
   terminal.keys("F10");
   ASSERT_TRUE(terminal.waitForText("Volume Name (11 chars):"));
+  EXPECT_FALSE(terminal.shows("Label printed to")) << "the key did not take the notice away";
   terminal.literal("my disk");
   terminal.keys("Enter Space");
-  const std::string second = label("MY DISK");
+  const std::string second = twoFileLabel("MY DISK", freeBytes);
   ASSERT_TRUE(dostest::waitFor([&] {
     return dostest::readFile(printerFile).size() >= first.size() + second.size();
   })) << "the second label was not printed";
-  EXPECT_EQ(terminal.screen(), menuScreen());
+  ASSERT_TRUE(terminal.waitForText("Label printed to labels.prn"));
+  EXPECT_EQ(terminal.screen(), menuScreen("A: is disk.img", "Label printed to labels.prn"));
 
   terminal.keys("Escape");
   int status = -1;
   ASSERT_TRUE(terminal.waitForEnd(status)) << "the program did not end";
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(dostest::readFile(printerFile), first + second + "\x1b\x32\x1b\x43\x42\x1b\x54\x12");
+  EXPECT_EQ(dostest::readFile(printerFile), first + second + kReset);
 }
 
 TEST_F(TarvinTerminal, FrameInUnicodeAndHighlightInReverseVideo) {
-  TmuxTerminal terminal(onDirectoryDrive(), 90, 30);
+  TmuxTerminal terminal(inScratch(), 90, 30);
   ASSERT_TRUE(terminal.waitForText(kMenuHelp));
   EXPECT_TRUE(terminal.shows("╔═════════════════════════════════╗"));
   bool highlighted = false;
@@ -194,17 +221,115 @@ TEST_F(TarvinTerminal, FrameInUnicodeAndHighlightInReverseVideo) {
 }
 
 TEST_F(TarvinTerminal, SmallTerminalShowsARequestUntilItIsEnlarged) {
-  TmuxTerminal terminal(onDirectoryDrive(), 90, 30);
+  TmuxTerminal terminal(inScratch(), 90, 30);
   ASSERT_TRUE(terminal.waitForText(kMenuHelp));
   terminal.resize(60, 20);
   ASSERT_TRUE(terminal.waitForText("Please enlarge the terminal to 80 x 25."));
   EXPECT_FALSE(terminal.shows(kMenuHelp));
+  terminal.resize(80, 23);
+  ASSERT_TRUE(terminal.waitForText("Please enlarge the terminal to 80 x 25."));
   terminal.resize(90, 30);
   EXPECT_TRUE(terminal.waitForText(kMenuHelp));
 }
 
+TEST_F(TarvinTerminal, TwentyFourRowsShowTheScreenWithoutItsEmptyTopRow) {
+  // tmux does not resize its window on request: the screen goes on 24 rows.
+  const int64_t freeBytes = makeTwoFileDiskette();
+  TmuxTerminal terminal(inScratch("disk.img", "labels.prn"), 80, 24);
+  ASSERT_TRUE(terminal.waitForText(kMenuHelp)) << "the menu did not appear";
+  EXPECT_FALSE(terminal.shows("Please enlarge"));
+  // Keys work: mark "Filename.ext, size", print, and see the confirmation.
+  terminal.keys("Down Down Down Down Enter Space");
+  ASSERT_TRUE(terminal.waitForText("Label printed to labels.prn"));
+  std::vector<std::string> expected = menuScreen("A: is disk.img", "Label printed to labels.prn");
+  expected.erase(expected.begin());
+  EXPECT_EQ(terminal.screen(), expected);
+  EXPECT_EQ(dostest::readFile(scratch / "labels.prn"), twoFileLabel("WORK DISK", freeBytes));
+}
+
+TEST_F(TarvinTerminal, LoweredFormatMessageIsReadableAfterTheLabel) {
+  dostest::FatImage image(1440, "MANY");
+  image.addFiles("", "F", 45);
+  ASSERT_TRUE(image.ok()) << image.failures();
+  TmuxTerminal terminal(inScratch(image.path(), "labels.prn"));
+  ASSERT_TRUE(terminal.waitForText(kMenuHelp));
+  terminal.keys("Space");
+  ASSERT_TRUE(terminal.waitForText("Label printed to labels.prn"));
+  // From the message on rows 20 and 21 a connector runs up column 40 and
+  // left along row 13 to "Filename", across the frame.
+  std::vector<std::string> rows = terminal.screen();
+  EXPECT_EQ(rows[12], "║    Filename                 ◄────────┐");
+  for (int row = 14; row <= 19; ++row)
+    EXPECT_EQ(characterAt(rows[row - 1], 40), "│") << "row " << row;
+  EXPECT_EQ(rows[19],
+            "║ ==>None                  <==    ║    └────Selection changed because there");
+  EXPECT_EQ(rows[20], "║    QOR Internal Use Only        ║         are more than 40 files");
+  // The next key takes the message away and acts as usual.
+  terminal.keys("Down");
+  ASSERT_TRUE(dostest::waitFor([&] { return !terminal.shows("Selection changed"); }));
+  rows = terminal.screen();
+  EXPECT_FALSE(terminal.shows("Label printed to"));
+  EXPECT_EQ(rows[12], "║    Filename                     ║");
+  EXPECT_EQ(rows[18], "║                                 ║");
+  EXPECT_EQ(rows[19], "║ ==>None                  <==    ║");
+  bool moved = false;
+  for (const std::string& row : terminal.screenWithAttributes())
+    moved = moved || row.find("\x1b[7mSample label") != std::string::npos;
+  EXPECT_TRUE(moved) << "the Down key did not act";
+  terminal.keys("Escape");
+  int status = -1;
+  EXPECT_TRUE(terminal.waitForEnd(status));
+}
+
+TEST_F(TarvinTerminal, FailingPrinterCommandIsAFaultAndReportedAtTheEnd) {
+  makeTwoFileDiskette();
+  TmuxTerminal terminal(
+      inScratch("disk.img", "|echo no printer >&2; echo here >&2; exit 3", " 2>errors.txt"), 90,
+      30);
+  ASSERT_TRUE(terminal.waitForText(kMenuHelp));
+  terminal.keys("Space");
+  ASSERT_TRUE(terminal.waitForText("An error has occurred in DOS. (10)"));
+  EXPECT_FALSE(terminal.shows("Label printed to"));
+  terminal.keys("Escape");  // one answer: the rest and the reset are dropped
+  ASSERT_TRUE(terminal.waitForText("EXIT=0"));
+  EXPECT_TRUE(showsWord(terminal, "icanon")) << "the terminal was not given back";
+  EXPECT_EQ(dostest::readFile(scratch / "errors.txt"),
+            "tarvin: the printer command \"echo no printer >&2; echo here >&2; exit 3\" failed "
+            "with exit status 3; its last error output:\nno printer\nhere\n");
+}
+
+TEST_F(TarvinTerminal, FalseAsPrinterCommand) {
+  TmuxTerminal terminal(inScratch("disk", "|false", " 2>errors.txt"), 90, 30);
+  ASSERT_TRUE(terminal.waitForText(kMenuHelp));
+  terminal.keys("Space");
+  ASSERT_TRUE(terminal.waitForText("An error has occurred in DOS. (10)"));
+  terminal.keys("Escape");
+  ASSERT_TRUE(terminal.waitForText("EXIT=0"));
+  EXPECT_EQ(dostest::readFile(scratch / "errors.txt"),
+            "tarvin: the printer command \"false\" failed with exit status 1\n");
+}
+
+TEST_F(TarvinTerminal, PrinterFileAtTheSizeLimitIsOutOfPaper) {
+  makeTwoFileDiskette();
+  // 1000 bytes under a limit of 1024 (two blocks of /bin/sh's ulimit): the
+  // label does not fit.
+  ASSERT_TRUE(dostest::writeFile(scratch / "labels.prn", std::string(1000, 'x')));
+  TmuxTerminal terminal("cd " + shellQuote(scratch.path()) +
+                            " && TARVIN_A=disk.img TARVIN_PRN=labels.prn sh -c 'ulimit -f 2 && "
+                            "exec \"$0\"' " +
+                            shellQuote(TARVIN_PROGRAM) + "; echo EXIT=$?; stty -a",
+                        90, 30);
+  ASSERT_TRUE(terminal.waitForText(kMenuHelp));
+  terminal.keys("Space");
+  ASSERT_TRUE(terminal.waitForText("The printer is out of paper."));
+  terminal.keys("Escape");
+  ASSERT_TRUE(terminal.waitForText("EXIT=0"));
+  EXPECT_EQ(dostest::readFile(scratch / "labels.prn").size(), 1024u);
+  EXPECT_TRUE(showsWord(terminal, "icanon"));
+}
+
 TEST_F(TarvinTerminal, AltZeroIsF10) {
-  TmuxTerminal terminal(onDirectoryDrive(), 90, 30);
+  TmuxTerminal terminal(inScratch(), 90, 30);
   ASSERT_TRUE(terminal.waitForText(kMenuHelp));
   terminal.keys("M-0");
   ASSERT_TRUE(terminal.waitForText("Volume Name (11 chars):"));
@@ -217,9 +342,12 @@ TEST_F(TarvinTerminal, SignalsGiveTheTerminalBack) {
     int signal;
     const char* exit;
   };
-  for (const Case& c : {Case{SIGTERM, "EXIT=143"}, Case{SIGSEGV, "EXIT=139"}}) {
+  const Case cases[] = {{SIGTERM, "EXIT=143"}, {SIGSEGV, "EXIT=139"}, {SIGXFSZ, "EXIT=153"},
+                        {SIGPIPE, "EXIT=141"}, {SIGUSR1, "EXIT=138"}, {SIGUSR2, "EXIT=140"},
+                        {SIGALRM, "EXIT=142"}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.exit);
-    TmuxTerminal terminal(onDirectoryDrive(), 90, 30);
+    TmuxTerminal terminal(inScratch(), 90, 30);
     ASSERT_TRUE(terminal.waitForText(kMenuHelp));
     const pid_t tarvin = terminal.childRunning(TARVIN_PROGRAM);
     ASSERT_GT(tarvin, 0) << "tarvin's process not found";

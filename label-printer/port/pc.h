@@ -35,6 +35,20 @@ struct ProgramSegments {
   uint16_t data = 0;  // DS (= SS): the program's data segment, offset 0 upward
 };
 
+// The host's service to the program on INT 60h (one of the vectors DOS
+// leaves to programs): what a drive letter and the printer stand for on the
+// host, as text for the user. ES:DI receives the text in code page 437,
+// NUL-terminated, in at most CX bytes; a longer text loses its front, which
+// "..." stands in for. Carry is set when there is nothing to tell.
+inline constexpr uint8_t kHostService = 0x60;
+// AH = 00h: what drive DL (0 = A:) reads: an image, a device or a directory.
+// Carry when no drive has that letter.
+inline constexpr uint8_t kDescribeDrive = 0x00;
+// AH = 01h: where the last form the printer completed (the one ended by the
+// last form feed it took) went, with its page where the target counts pages.
+// Carry before the first.
+inline constexpr uint8_t kDescribeLastForm = 0x01;
+
 class Pc {
  public:
   virtual ~Pc() = default;

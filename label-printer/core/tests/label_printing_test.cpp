@@ -310,40 +310,47 @@ TEST_F(LabelTest, SampleLabelAndResetSequence) {
   EXPECT_EQ(printed(), kReset);
 }
 
-TEST_F(LabelTest, OutOfPaperDropsTheByteAndStopsAtTheNextFlagTest) {
+TEST_F(LabelTest, PrinterFaultAnsweredOnceDropsTheRestOfTheLabel) {
   addFile("AUTOEXEC.BAT");
   const std::string whole = label(kFirstLine, blankRows({" AUTOEXEC.BAT   1K 03/15/87"}, " "));
-  // Byte 30 lies in the space field (bytes 23 to 51): paper runs out there and
-  // is loaded before Return, so the rest of that field still goes through.
-  machine.failPrinterAt(30, 9);
-  std::string prompt23, prompt24;
-  machine.then([&](TestMachine& m) {
-    prompt23 = m.row(23);
-    prompt24 = m.row(24);
-    m.clearPrinterFault();
-  });
-  machine.pressKeys({keys::Return});
-  printLabel();
-  EXPECT_EQ(prompt23.substr(37), padded("The printer is out of paper.", 43));
-  EXPECT_EQ(prompt24.substr(37), padded("Press return to start over or Esc to quit.", 43));
-  EXPECT_EQ(state().startOver, 1);
-  EXPECT_EQ(printed(), whole.substr(0, 30) + whole.substr(31, 21));
-  EXPECT_EQ(machine.row(23).substr(37), std::string(43, ' '));
-}
-
-TEST_F(LabelTest, EscDuringARowStopsAfterThatRow) {
-  addFile("AUTOEXEC.BAT");
-  const std::string whole = label(kFirstLine, blankRows({" AUTOEXEC.BAT   1K 03/15/87"}, " "));
-  size_t rowStart = whole.find(" AUTOEXEC");
-  machine.failPrinterAt(rowStart + 5, 10);
-  machine.then([](TestMachine& m) { m.clearPrinterFault(); });
-  machine.pressKeys({keys::Esc});
-  printLabel();
-  EXPECT_EQ(state().quitRequested, 1);
-  EXPECT_EQ(state().startOver, 0);
-  const size_t rowEnd = rowStart + std::string(" AUTOEXEC.BAT   1K 03/15/87\r\n").size();
-  EXPECT_EQ(printed(),
-            whole.substr(0, rowStart + 5) + whole.substr(rowStart + 6, rowEnd - rowStart - 6));
+  const size_t rowStart = whole.find(" AUTOEXEC");
+  struct Case {
+    size_t failAt;  // byte 30 lies in the space field (bytes 23 to 51)
+    uint8_t code;
+    KeyStroke answer;
+    std::string prompt;
+    int16_t startOver;
+    int16_t quitRequested;
+  };
+  const Case cases[] = {
+      {30, 9, keys::Return, "The printer is out of paper.", 1, 0},
+      {30, 9, keys::Esc, "The printer is out of paper.", 0, 1},
+      {rowStart + 5, 10, keys::Esc, "An error has occurred in DOS. (10)", 0, 1},
+      {rowStart + 5, 2, keys::Esc, "The printer is not ready.", 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "byte " << c.failAt << " code " << int{c.code});
+    markPrinted();
+    state().startOver = state().quitRequested = 0;
+    dataSegment.printer.dropOutput = 0;
+    // The printer stays faulty: every byte it is offered would raise the
+    // prompt again.
+    machine.failPrinterAt(machine.printed().size() + c.failAt, c.code);
+    std::string prompt;
+    machine.then([&](TestMachine& m) { prompt = m.row(23).substr(37); });
+    machine.pressKeys({c.answer, c.answer, c.answer});
+    printLabel();
+    resetPrinter();  // as endProgram sends it after Esc
+    EXPECT_EQ(machine.scriptLeft(), 2u) << "answers asked for";
+    EXPECT_EQ(prompt, padded(c.prompt, 43));
+    EXPECT_EQ(state().startOver, c.startOver);
+    EXPECT_EQ(state().quitRequested, c.quitRequested);
+    EXPECT_EQ(printed(), whole.substr(0, c.failAt));
+    EXPECT_EQ(machine.row(23).substr(37), std::string(43, ' '));
+    machine.clearPrinterFault();
+    while (machine.scriptLeft() > 0)  // the unused answers
+      waitKeyStroke();
+  }
 }
 
 TEST_F(LabelTest, PrinterNotReadyIsRetriedWithoutLoss) {

@@ -10,10 +10,13 @@
 namespace tarvin::test {
 namespace {
 
-// Letters A: upward configured on `machine`, as many as `drives`.
+// Letters A: upward configured on `machine`, as many as `drives`, each
+// described as /images/<letter>.img.
 void configureDrives(TestMachine& machine, int drives) {
   for (int i = 0; i < drives; ++i) {
-    machine.setDrive(static_cast<char>('A' + i), openHostVolume("/nonexistent/tarvin-drive"));
+    const char letter = static_cast<char>('A' + i);
+    machine.setDrive(letter, openHostVolume("/nonexistent/tarvin-drive"),
+                     std::string("/images/") + static_cast<char>(letter + 32) + ".img");
   }
 }
 
@@ -32,43 +35,8 @@ class MenuTest : public ProgramTest {
 
 // The first screen with three drives, as rows of code page 437 bytes.
 std::vector<std::string> firstScreen() {
-  std::vector<std::string> rows(25, std::string(80, ' '));
-  auto put = [&](int row, int column, const std::string& text) {
-    rows[row - 1].replace(column - 1, text.size(), text);
-  };
-  put(2, 1, "\xC9" + std::string(33, '\xCD') + "\xBB");
-  for (int row = 3; row <= 23; ++row) {
-    put(row, 1, "\xBA");
-    put(row, 35, "\xBA");
-  }
-  put(24, 1, "\xC8" + std::string(33, '\xCD') + "\xBC");
-  put(9, 1, "\xC7" + std::string(33, '\xC4') + "\xB6");
-  put(17, 1, "\xC7" + std::string(33, '\xC4') + "\xB6");
-  put(3, 6, "Drive");
-  put(5, 3, "==>A:<==");
-  put(6, 6, "B:");
-  put(7, 6, "C:");
-  put(10, 6, "Format");
-  put(12, 6, "Sample label");
-  put(13, 6, "Filename");
-  put(14, 6, "Filename.ext");
-  put(15, 6, "Filename.ext, size");
-  put(16, 3, "==>Filename.ext, size, date <==");
-  put(18, 6, "Heading");
-  put(20, 3, "==>None");
-  put(20, 28, "<==");
-  put(21, 6, "QOR Internal Use Only");
-  put(22, 6, "QOR Confidential");
-  put(5, 45, "Press the \x18 and \x19 keys to");
-  put(6, 45, "move the cursor to an option.");
-  put(8, 45, "Press the return key (\x11\xC4\xD9)");
-  put(9, 45, "to select an option.");
-  put(11, 45, "Press the space bar to");
-  put(12, 45, "print a label.");
-  put(14, 45, "Press the Esc key to");
-  put(15, 45, "end the program.");
-  put(17, 45, "Press the F10 key to");
-  put(18, 45, "override the volume label.");
+  std::vector<std::string> rows = menuScreen(3);
+  put(rows, 3, 45, "A: is /images/a.img");
   return rows;
 }
 
@@ -242,6 +210,47 @@ TEST_F(MenuTest, OverlongVolumeNameIsCutWithoutEchoOrLeftovers) {
   EXPECT_EQ(echoed, "Volume Name (11 chars): abcdefghijk ");
   EXPECT_STREQ(state().volumeName, "XY");
   EXPECT_EQ(machine.row(20).substr(44), std::string(36, ' '));
+}
+
+std::vector<std::string> screenRows(TestMachine& m) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= 25; ++row)
+    rows.push_back(m.row(row));
+  return rows;
+}
+
+TEST_F(MenuTest, VolumeEntryEditsOnlyItsRowAndEscCancelsIt) {
+  start(1);
+  std::vector<std::string> before, during, after;
+  machine.then([&](TestMachine& m) { before = screenRows(m); });
+  machine.pressKeys({keys::F(10)});
+  machine.typeLine("first");
+  // Ctrl-C, Tab and extended keys are ignored, Backspace takes back one
+  // character, the 12th character finds no room.
+  machine.pressKeys({keys::F(10), keys::Backspace, keys::character('a'), keys::character('b'),
+                     keys::CtrlC, keys::character('\t'), keys::Left, keys::F(10), keys::Backspace});
+  for (char c : std::string("cdefghijklmn"))
+    machine.pressKeys({keys::character(c)});
+  machine.pressKeys({keys::Backspace, keys::character('Z')});
+  machine.then([&](TestMachine& m) { during = screenRows(m); });
+  machine.pressKeys({keys::Esc});
+  machine.then([&](TestMachine& m) { after = screenRows(m); });
+  machine.pressKeys({keys::Space});
+  runMenu();
+  // The cancelled entry left the earlier name in effect.
+  EXPECT_EQ(state().volumeOverride, 1);
+  EXPECT_STREQ(state().volumeName, "FIRST");
+  ASSERT_EQ(during.size(), 25u);
+  EXPECT_EQ(during[19].substr(44), "Volume Name (11 chars): acdefghijkZ ");
+  during[19] = before[19];
+  EXPECT_EQ(during, before) << "written outside the prompt's row";
+  EXPECT_EQ(after, before);
+  EXPECT_FALSE(machine.cursorVisible());
+
+  // Esc in a visit without a typed name leaves none.
+  machine.pressKeys({keys::F(10), keys::character('x'), keys::Esc, keys::Space});
+  runMenu();
+  EXPECT_EQ(state().volumeOverride, 0);
 }
 
 TEST_F(MenuTest, ReturnAloneGivesAnEmptyName) {

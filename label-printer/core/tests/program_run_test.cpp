@@ -170,33 +170,51 @@ TEST_F(RunTest, DriveNotReadyAnsweredWithEscQuits) {
   EXPECT_EQ(text(run.printed), kReset);
 }
 
-TEST_F(RunTest, EscWhileOutOfPaperStopsTheLabelAndResets) {
+TEST_F(RunTest, OnePrinterFaultTakesOneAnswer) {
+  // The printer stays out of paper from byte 5 of the label, or from the
+  // first byte of the reset sequence; every answer after the first one would
+  // be taken by a further prompt instead of the menu.
+  struct Case {
+    const char* what;
+    size_t failAt;
+    std::vector<KeyStroke> keys;
+    size_t printed;  // bytes of the label that went out
+  };
+  const Case cases[] = {
+      {"Esc during the label", 5, {keys::Space, keys::Esc}, 5},
+      // Starting over gives the printer a fresh chance: the reset asks again.
+      {"Return during the label, Esc in the menu and at the reset",
+       5,
+       {keys::Space, keys::Return, keys::Esc, keys::Esc},
+       5},
+      {"Esc in the menu, Esc at the reset", 0, {keys::Esc, keys::Esc}, 0},
+      {"Esc in the menu, Return at the reset", 0, {keys::Esc, keys::Return}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestMachine run;
+    run.setDrive('A', openHostVolume(image.path()));
+    run.failPrinterAt(c.failAt, 9);
+    for (const KeyStroke& key : c.keys)
+      run.pressKeys({key});
+    testing::ProgramRun result = testing::runToExit(run, runTarvin);
+    expectOrderlyEnd(result);
+    EXPECT_EQ(text(result.printed), label().substr(0, c.printed));
+  }
+}
+
+TEST_F(RunTest, AfterStartingOverTheNextLabelAndTheResetGoOut) {
   machine.setDrive('A', openHostVolume(image.path()));
   machine.failPrinterAt(5, 9);
-  machine.pressKeys({keys::Space});
+  machine.pressKeys({keys::Space, keys::Return});
   machine.then([](TestMachine& m) { m.clearPrinterFault(); });
-  machine.pressKeys({keys::Esc});
+  machine.pressKeys({keys::Space, keys::Esc});
   testing::ProgramRun run = testing::runToExit(machine, runTarvin);
   expectOrderlyEnd(run);
-  // The set-up and first-line spacing go out but for the lost byte; the flag
-  // test after them stops the label.
-  const std::string whole = label();
-  EXPECT_EQ(text(run.printed), whole.substr(0, 5) + whole.substr(6, 5) + kReset);
+  EXPECT_EQ(text(run.printed), label().substr(0, 5) + label() + kReset);
 }
 
-TEST_F(RunTest, ResetBytesRaiseThePromptUntilThePrinterTakesThem) {
-  machine.setDrive('A', openHostVolume(image.path()));
-  machine.failPrinterAt(0, 9);
-  // Esc on the menu; the first reset byte fails: Esc again, then paper.
-  machine.pressKeys({keys::Esc, keys::Esc});
-  machine.then([](TestMachine& m) { m.clearPrinterFault(); });
-  machine.pressKeys({keys::Esc});
-  testing::ProgramRun run = testing::runToExit(machine, runTarvin);
-  expectOrderlyEnd(run);
-  EXPECT_EQ(text(run.printed), kReset.substr(2));
-}
-
-TEST_F(RunTest, LoweredFormatIsAnnouncedWhilePrintingThenTheMenuRedrawn) {
+TEST_F(RunTest, LoweredFormatIsAnnouncedWhilePrintingAndAfterTheRedraw) {
   FatImage many(1440, "MANY");
   many.addFiles("", "F", 21);
   ASSERT_TRUE(many.ok()) << many.failures();
@@ -213,14 +231,18 @@ TEST_F(RunTest, LoweredFormatIsAnnouncedWhilePrintingThenTheMenuRedrawn) {
     m.clearPrinterFault();
   });
   machine.pressKeys({keys::Return});
+  // Back in the menu, drawn afresh: the message stays until the next key.
+  machine.then([&](TestMachine& m) { seen.record(m.row(20).substr(39)); });
+  machine.pressKeys({keys::Down});
   machine.then([&](TestMachine& m) { seen.record(m.row(20).substr(39)); });
   machine.pressKeys({keys::Esc});
   testing::ProgramRun run = testing::runToExit(machine, runTarvin);
   expectOrderlyEnd(run);
-  EXPECT_EQ(seen.collect(), (std::vector<std::string>{
-                                "\xC0\xC4\xC4\xC4\xC4Selection changed because there     ",
-                                "are more than 20 files",
-                                "\x11\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF", std::string(41, ' ')}));
+  EXPECT_EQ(seen.collect(),
+            (std::vector<std::string>{
+                "\xC0\xC4\xC4\xC4\xC4Selection changed because there     ",
+                "are more than 20 files", "\x11\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF",
+                "\xC0\xC4\xC4\xC4\xC4Selection changed because there     ", std::string(41, ' ')}));
   // Printed as "Filename.ext, size": three columns of ten, ten and one.
   int64_t freeBytes = many.freeBytes();
   const int64_t totalBytes = 2847 * 512;

@@ -37,4 +37,29 @@ int unicodeToCp437(char32_t codePoint) {
   return -1;
 }
 
+std::string hostTextToCp437(std::string_view text) {
+  std::string shown;
+  size_t at = 0;
+  while (at < text.size()) {
+    const auto lead = static_cast<uint8_t>(text[at]);
+    const size_t length = lead < 0x80             ? 1
+                          : (lead & 0xE0) == 0xC0 ? 2
+                          : (lead & 0xF0) == 0xE0 ? 3
+                          : (lead & 0xF8) == 0xF0 ? 4
+                                                  : 0;
+    char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
+    size_t used = 1;
+    bool whole = length > 0 && at + length <= text.size();
+    for (; whole && used < length; ++used) {
+      const auto next = static_cast<uint8_t>(text[at + used]);
+      whole = (next & 0xC0) == 0x80;
+      codePoint = codePoint << 6 | (next & 0x3F);
+    }
+    const int character = whole && codePoint >= 32 ? unicodeToCp437(codePoint) : -1;
+    shown.push_back(character < 0 ? '?' : static_cast<char>(character));
+    at += whole ? length : 1;
+  }
+  return shown;
+}
+
 }  // namespace tarvin

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace tarvin {
 
@@ -11,5 +13,9 @@ char32_t cp437ToUnicode(uint8_t character);
 
 // The code page 437 character for `codePoint`, or -1 when it has none.
 int unicodeToCp437(char32_t codePoint);
+
+// Host text (UTF-8, as paths are) in code page 437; a character the code
+// page lacks, a control character and a byte that is no UTF-8 become '?'.
+std::string hostTextToCp437(std::string_view text);
 
 }  // namespace tarvin

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "cp437.h"
 #include "dos_registers.h"
 
 namespace tarvin {
@@ -11,6 +12,8 @@ namespace {
 constexpr uint16_t kErrorInvalidFunction = 1;
 constexpr uint16_t kErrorInvalidHandle = 6;
 constexpr uint16_t kErrorInvalidData = 13;
+constexpr uint16_t kErrorInvalidDrive = 15;
+constexpr uint16_t kErrorNoMoreFiles = 18;
 constexpr size_t kConsoleLineLength = 127;  // DOS's line buffer: 128 bytes with the CR
 constexpr int kTabWidth = 8;
 
@@ -23,6 +26,20 @@ constexpr uint8_t kCharacterDevice = 0x80;
 void fail(InterruptRegisters& registers, uint16_t error) {
   registers.ax = error;
   registers.carry = 1;
+}
+
+// `hostText` in code page 437 into the `room` bytes at `out`, NUL included,
+// losing its front to "..." when it is longer.
+void putShortened(const std::string& hostText, uint8_t* out, uint16_t room) {
+  constexpr std::string_view kCut = "...";
+  std::string text = hostTextToCp437(hostText);
+  const size_t fits = room - 1u;
+  if (text.size() > fits) {
+    text = fits > kCut.size() ? std::string(kCut) + text.substr(text.size() - (fits - kCut.size()))
+                              : text.substr(text.size() - fits);
+  }
+  std::copy(text.begin(), text.end(), out);
+  out[text.size()] = 0;
 }
 
 }  // namespace
@@ -54,6 +71,9 @@ void Machine::interrupt(uint8_t number, InterruptRegisters& registers) {
       return;
     case 0x21:
       dos(registers);
+      return;
+    case kHostService:
+      hostService(registers);
       return;
     default:
       return;  // nothing else is wired in this machine
@@ -148,6 +168,25 @@ void Machine::dos(InterruptRegisters& r) {
       fail(r, kErrorInvalidFunction);
       return;
   }
+}
+
+void Machine::hostService(InterruptRegisters& r) {
+  std::string text;
+  switch (high(r.ax)) {
+    case kDescribeDrive:
+      if (drive(low(r.dx)) == nullptr) return fail(r, kErrorInvalidDrive);
+      text = driveDescriptions_[low(r.dx)];
+      break;
+    case kDescribeLastForm:
+      text = printer_.lastForm();
+      if (text.empty()) return fail(r, kErrorNoMoreFiles);
+      break;
+    default:
+      return fail(r, kErrorInvalidFunction);
+  }
+  uint8_t* out = r.cx == 0 ? nullptr : memory_.resolve(r.es, r.di, r.cx);
+  if (out == nullptr) return fail(r, kErrorInvalidData);
+  putShortened(text, out, r.cx);
 }
 
 void Machine::consoleOutput(uint8_t character) {

@@ -1,13 +1,14 @@
 // The emulated PC under the label printer: DOS (INT 21h) and the BIOS video
-// (INT 10h) and keyboard (INT 16h) services over devices, with real-mode
-// memory, the interrupt vector table and DOS's critical-error and Ctrl-Break
-// calls into the program.
+// (INT 10h) and keyboard (INT 16h) services over devices, the host's service
+// (INT 60h), real-mode memory, the interrupt vector table and DOS's
+// critical-error and Ctrl-Break calls into the program.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 
 #include "devices.h"
 #include "line_editor.h"
@@ -41,7 +42,8 @@ class Machine : public Pc, private ConsoleTerminal {
 
   // Drive `index` (0 = A:) reads through `volume`; nullptr leaves the letter
   // unconfigured. The drive count is the highest configured letter.
-  void setDrive(int index, std::unique_ptr<Volume> volume);
+  // `description` tells the user what the drive is on the host (its path).
+  void setDrive(int index, std::unique_ptr<Volume> volume, std::string description = {});
   void setGrantedMemory(uint32_t bytes) { memory_.setGrantedMemory(bytes); }
 
   const TextScreen& screen() const { return screen_; }
@@ -57,6 +59,7 @@ class Machine : public Pc, private ConsoleTerminal {
   void video(InterruptRegisters& registers);
   void keyboardService(InterruptRegisters& registers);
   void dos(InterruptRegisters& registers);
+  void hostService(InterruptRegisters& registers);
 
   // Console and printer (machine.cpp).
   void consoleOutput(uint8_t character);
@@ -93,6 +96,7 @@ class Machine : public Pc, private ConsoleTerminal {
   RealMemory memory_;
   TextScreen screen_;
   std::array<std::unique_ptr<Volume>, kMaxDrives> drives_;
+  std::array<std::string, kMaxDrives> driveDescriptions_;
   int currentDrive_ = 0;
   std::deque<uint8_t> heldInput_;  // the rest of a console line read through 3Fh
 };

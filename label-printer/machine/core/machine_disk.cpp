@@ -58,8 +58,10 @@ Volume* Machine::drive(int index) const {
   return index >= 0 && index < kMaxDrives ? drives_[index].get() : nullptr;
 }
 
-void Machine::setDrive(int index, std::unique_ptr<Volume> volume) {
-  if (index >= 0 && index < kMaxDrives) drives_[index] = std::move(volume);
+void Machine::setDrive(int index, std::unique_ptr<Volume> volume, std::string description) {
+  if (index < 0 || index >= kMaxDrives) return;
+  drives_[index] = std::move(volume);
+  driveDescriptions_[index] = std::move(description);
 }
 
 template <typename Operation>

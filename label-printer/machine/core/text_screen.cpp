@@ -63,4 +63,15 @@ void TextScreen::teletype(uint8_t character) {
   }
 }
 
+int firstShownRow(const TextScreen& screen, int rows, int columns) {
+  if (columns < TextScreen::kColumns || rows < TextScreen::kRows - 1) return -1;
+  if (rows >= TextScreen::kRows) return 0;
+  for (int column = 0; column < TextScreen::kColumns; ++column) {
+    const Cell& cell = screen.cell(0, column);
+    const bool blank = cell.character == ' ' || cell.character == 0;
+    if (!blank || (cell.attribute & 0x70) != 0) return -1;
+  }
+  return 1;
+}
+
 }  // namespace tarvin

@@ -55,4 +55,10 @@ class TextScreen {
   uint16_t cursorShape_ = kDefaultCursorShape;
 };
 
+// Where `screen` goes on a terminal of `rows` by `columns`: the first screen
+// row shown in the terminal's top row, or -1 when the screen does not fit.
+// One row short, row 1 is left out while nothing shows on it, which is
+// always so in the label printer's menu.
+int firstShownRow(const TextScreen& screen, int rows, int columns);
+
 }  // namespace tarvin

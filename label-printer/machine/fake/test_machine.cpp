@@ -15,6 +15,8 @@ namespace tarvin::testing {
 
 using ScriptStep = std::variant<KeyStroke, std::function<void(TestMachine&)>>;
 
+constexpr uint8_t kFormFeed = 0x0C;
+
 class TestMachine::Devices : public Keyboard,
                              public Display,
                              public Printer,
@@ -48,7 +50,12 @@ class TestMachine::Devices : public Keyboard,
   PrinterStatus write(uint8_t byte) override {
     if (failing && printed.size() >= failAt) return static_cast<PrinterStatus>(failCode);
     printed.push_back(byte);
+    if (byte == kFormFeed) ++forms;
     return PrinterStatus::Ok;
+  }
+
+  std::string lastForm() const override {
+    return forms == 0 ? "" : printerName + " (page " + std::to_string(forms) + ")";
   }
 
   CalendarDate today() override { return date; }
@@ -57,6 +64,8 @@ class TestMachine::Devices : public Keyboard,
 
   std::deque<ScriptStep> script;
   std::vector<uint8_t> printed;
+  std::string printerName = "printer";
+  int forms = 0;
   bool failing = false;
   size_t failAt = 0;
   uint8_t failCode = 0;
@@ -100,8 +109,12 @@ void TestMachine::then(std::function<void(TestMachine&)> action) {
   devices_->script.emplace_back(std::move(action));
 }
 
-void TestMachine::setDrive(char letter, std::unique_ptr<Volume> volume) {
-  machine_->setDrive(letter - 'A', std::move(volume));
+size_t TestMachine::scriptLeft() const {
+  return devices_->script.size();
+}
+
+void TestMachine::setDrive(char letter, std::unique_ptr<Volume> volume, std::string description) {
+  machine_->setDrive(letter - 'A', std::move(volume), std::move(description));
 }
 
 void TestMachine::setDate(int year, int month, int day) {
@@ -116,6 +129,10 @@ void TestMachine::failPrinterAt(size_t byteIndex, uint8_t errorCode) {
   devices_->failing = true;
   devices_->failAt = byteIndex;
   devices_->failCode = errorCode;
+}
+
+void TestMachine::setPrinterName(std::string name) {
+  devices_->printerName = std::move(name);
 }
 
 void TestMachine::clearPrinterFault() {

@@ -2,7 +2,8 @@
 // Keys come from a script; one that runs out never waits: under runToExit it
 // ends the run with a failure text, in-process it aborts with the screen. The
 // screen is read back as rows of code page 437 bytes with their attributes,
-// the printer captures its bytes and fails on request, and the date is fixed.
+// the printer captures its bytes, counts its forms as pages and fails on
+// request, and the date is fixed.
 #pragma once
 
 #include <cstdint>
@@ -87,16 +88,22 @@ class TestMachine : public Pc {
   void typeLine(std::string_view text);  // the characters, then Return
   // Runs when the keyboard reaches this point of the script.
   void then(std::function<void(TestMachine&)> action);
+  // Keys and actions of the script not reached yet.
+  size_t scriptLeft() const;
 
   // Drive `letter` reads through `volume`: a fake, for injected faults, or a
-  // host volume for real images and directories.
-  void setDrive(char letter, std::unique_ptr<Volume> volume);
+  // host volume for real images and directories. `description` is what the
+  // host service tells of it.
+  void setDrive(char letter, std::unique_ptr<Volume> volume, std::string description = {});
   void setDate(int year, int month, int day);
   void setGrantedMemory(uint32_t bytes);
   // The printer fails that byte (0-based, counting accepted bytes) and every
   // later one with `errorCode` (2, 9 or 10) until clearPrinterFault().
   void failPrinterAt(size_t byteIndex, uint8_t errorCode);
   void clearPrinterFault();
+  // The printer counts its forms as pages: its last form is described as
+  // "<name> (page n)" ("printer" unless set here).
+  void setPrinterName(std::string name);
 
   const std::vector<uint8_t>& printed() const;
   std::string row(int row) const;                // 1-based, 80 bytes

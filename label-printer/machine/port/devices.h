@@ -1,10 +1,11 @@
 // The devices the emulated PC drives: keyboard, display, printer, clock and
 // the way out of the program. The machine's DOS and BIOS logic runs over these
-// interfaces, so the same logic serves the real program (host/) and the tests
-// (testing/), where faults are injected through the fake devices.
+// interfaces, so the same logic serves the real program (posix/) and the
+// tests (fake/), where faults are injected through the fake devices.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace tarvin {
 
@@ -48,6 +49,11 @@ class Printer {
   virtual ~Printer() = default;
   // Hands over one byte, unbuffered.
   virtual PrinterStatus write(uint8_t byte) = 0;
+  // Where the last completed form (ended by a form feed it took) went, for
+  // the user: the target, and the page for a target that counts pages
+  // ("labels.pdf (page 3)"); empty before the first, and from a printer that
+  // does not tell.
+  virtual std::string lastForm() const { return {}; }
 };
 
 struct CalendarDate {

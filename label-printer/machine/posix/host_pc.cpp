@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -28,7 +29,9 @@ HostPc::HostPc(std::unique_ptr<Terminal> terminal, std::string printerTarget)
   const std::string here = std::filesystem::current_path(ignored).string();
   const auto paths = drivePaths([](const char* name) { return std::getenv(name); }, here);
   for (int index = 0; index < kHostDrives; ++index) {
-    if (!paths[index].empty()) machine_->setDrive(index, openHostVolume(paths[index]));
+    if (!paths[index].empty()) {
+      machine_->setDrive(index, openHostVolume(paths[index]), paths[index]);
+    }
   }
 }
 
@@ -40,6 +43,9 @@ void HostPc::exit(uint8_t status) {
   terminal_->show(machine_->screen());
   terminal_->restore();
   printer_.close();
+  if (!printer_.failureReport().empty()) {
+    std::fprintf(stderr, "tarvin: %s", printer_.failureReport().c_str());
+  }
   std::exit(status);
 }
 

@@ -23,8 +23,9 @@ class HostPc : private ProgramExit {
 
  private:
   HostPc(std::unique_ptr<Terminal> terminal, std::string printerTarget);
-  // Ends the program: the terminal is given back and a print command has
-  // read everything before the process ends.
+  // Ends the program: the terminal is given back, a print command has read
+  // everything, and a print command that failed in the run is reported on
+  // standard error before the process ends.
   [[noreturn]] void exit(uint8_t status) override;
 
   std::unique_ptr<Terminal> terminal_;

@@ -71,6 +71,9 @@ DiskFault ImageFile::open(const std::string& path) {
     }
     off_t end = ::lseek(descriptor_, 0, SEEK_END);
     if (end < 0) return faultOfReadError(errno);
+    // A drive without a medium can show as a device of no size: an empty
+    // card reader, a loop device with no file attached.
+    if (end == 0) return DiskFault::NotReady;
     identity_.size = static_cast<uint64_t>(end);
   } else if (S_ISREG(status.st_mode)) {
     identity_.size = static_cast<uint64_t>(status.st_size);

@@ -2,9 +2,15 @@
 // if missing), a character device or FIFO, or "|command" (bytes piped to a
 // shell command, such as a raw print queue). Each byte is written as it
 // comes. Faults become DOS critical-error codes: a target that cannot be
-// opened or stays busy is not ready, a full device is out of paper, any other
-// write failure is a write fault. A failed target is opened afresh at the
-// next byte.
+// opened or stays busy is not ready, a full device or a file at the size
+// limit is out of paper, any other write failure is a write fault. A failed
+// target is opened afresh at the next byte.
+//
+// A command gets one form at a time: it is started at the first byte of a
+// form, its input ends with the form feed, and the form is printed once the
+// command has ended well. A command that fails, or ends before it has read
+// the form, is a write fault; its status and the last lines of its error
+// output are kept for failureReport().
 #pragma once
 
 #include <sys/types.h>
@@ -27,17 +33,34 @@ class PrinterPort : public Printer {
   PrinterPort& operator=(const PrinterPort&) = delete;
 
   PrinterStatus write(uint8_t byte) override;
-  // Closes the target; for a command, waits until it has read everything and ended.
+  // The target as it was given, once a form feed has gone to it.
+  std::string lastForm() const override;
+  // Closes the target; a command gets the end of its input and is waited for.
   void close();
+  // For the user at the end of the run: how the last print command that
+  // failed ended and the last lines of its error output; empty when none did.
+  const std::string& failureReport() const { return failureReport_; }
 
  private:
   bool open();
-  bool openCommand(const std::string& command);
+  bool startCommand();
+  // Ends the command's input and waits for it, at most `limit` (negative:
+  // without limit). Ok when it ended with status 0 and had read all it was
+  // given (not `endedEarly`), NotReady while it runs on, WriteFault when it
+  // failed, which failureReport() then tells.
+  PrinterStatus finishCommand(std::chrono::milliseconds limit, bool endedEarly = false);
+  // Reads what the command wrote to its error output so far.
+  void collectErrors();
+  void noteFailure(int waitStatus);
 
   std::string target_;
   std::chrono::milliseconds busyTimeout_;
   int fd_ = -1;
   pid_t command_ = -1;
+  int commandErrors_ = -1;  // read end of the command's standard error
+  std::string errorTail_;   // the end of what it wrote there
+  bool formFed_ = false;    // a form feed has reached the target
+  std::string failureReport_;
 };
 
 }  // namespace tarvin

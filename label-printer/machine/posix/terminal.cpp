@@ -8,8 +8,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -64,14 +66,20 @@ void onResize(int) {
   errno = savedErrno;
 }
 
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                                  SIGBUS,  SIGFPE, SIGILL, SIGABRT};
+// Every signal whose default action ends the process (SIGKILL cannot be
+// caught); the real-time signals follow.
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,  SIGSEGV, SIGBUS,
+                                  SIGFPE,  SIGILL,  SIGABRT, SIGTRAP,  SIGSYS,  SIGPIPE,
+                                  SIGXFSZ, SIGXCPU, SIGUSR1, SIGUSR2,  SIGALRM, SIGVTALRM,
+                                  SIGPROF, SIGPOLL, SIGPWR,  SIGSTKFLT};
 
 void installSignalHandlers() {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
   action.sa_handler = onFatalSignal;
   for (int number : kEndingSignals)
+    ::sigaction(number, &action, nullptr);
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
     ::sigaction(number, &action, nullptr);
   action.sa_handler = onResize;
   action.sa_flags = SA_RESTART;
@@ -96,6 +104,17 @@ attr_t cursesAttributes(uint8_t attribute) {
 }
 
 constexpr std::string_view kEnlarge = "Please enlarge the terminal to 80 x 25.";
+
+// xterm's window-size request (CSI 8 ; rows ; columns t), which many
+// terminals follow; a resize then comes as SIGWINCH. The others ignore it.
+void askForScreenSize() {
+  char request[32];
+  const int length =
+      std::snprintf(request, sizeof request, "\x1b[8;%d;%dt", std::max(LINES, TextScreen::kRows),
+                    std::max(COLS, TextScreen::kColumns));
+  [[maybe_unused]] const ssize_t ignored =
+      ::write(STDOUT_FILENO, request, static_cast<size_t>(length));
+}
 
 }  // namespace
 
@@ -127,6 +146,8 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
   saved.taken = 1;
   installSignalHandlers();
 
+  if (LINES < TextScreen::kRows || COLS < TextScreen::kColumns) askForScreenSize();
+
   std::unique_ptr<Terminal> terminal(new Terminal());
   terminal->active_ = true;
   terminal->draw();
@@ -144,28 +165,29 @@ void Terminal::restore() {
   endwin();
 }
 
-bool Terminal::largeEnough() const {
-  return LINES >= TextScreen::kRows && COLS >= TextScreen::kColumns;
+int Terminal::firstRow() const {
+  return firstShownRow(shown_, LINES, COLS);
 }
 
 void Terminal::draw() {
   erase();
-  if (!largeEnough()) {
+  const int first = firstRow();
+  if (first < 0) {
     curs_set(0);
     mvaddnstr(0, 0, kEnlarge.data(), std::min<int>(COLS, static_cast<int>(kEnlarge.size())));
     refresh();
     return;
   }
-  for (int row = 0; row < TextScreen::kRows; ++row) {
+  for (int row = first; row < TextScreen::kRows; ++row) {
     for (int column = 0; column < TextScreen::kColumns; ++column) {
       const Cell& cell = shown_.cell(row, column);
       const wchar_t text[2] = {static_cast<wchar_t>(cp437ToUnicode(cell.character)), 0};
       cchar_t drawn;
       setcchar(&drawn, text, cursesAttributes(cell.attribute), 0, nullptr);
-      mvadd_wch(row, column, &drawn);
+      mvadd_wch(row - first, column, &drawn);
     }
   }
-  move(shown_.cursorRow(), shown_.cursorColumn());
+  move(std::max(shown_.cursorRow() - first, 0), shown_.cursorColumn());
   curs_set(shown_.cursorVisible() ? 1 : 0);
   refresh();
 }
@@ -204,7 +226,7 @@ bool Terminal::readInput(int timeoutMilliseconds) {
     }
     if (got > 0) {
       decoder_.feed(std::string_view(bytes, static_cast<size_t>(got)));
-      if (!largeEnough()) {
+      if (firstRow() < 0) {
         KeyStroke dropped;
         while (decoder_.next(dropped)) {
         }

@@ -1,9 +1,11 @@
 // The user's terminal as the PC's keyboard and display: the 80 by 25 cells
 // drawn with ncurses (code page 437 through Unicode, attribute 112 in
 // reverse video), keys decoded from the bytes the terminal sends. A terminal
-// smaller than 80 by 25 shows a request to enlarge it, and keys typed while
-// the screen cannot be seen are dropped. The terminal is restored on every
-// way out, signals included.
+// smaller than 80 by 25 is asked to grow to it at the start; on 24 rows the
+// screen shows without its empty top row; a terminal smaller still shows a
+// request to enlarge it, and keys typed while the screen cannot be seen are
+// dropped. The terminal is restored on every way out, every signal that ends
+// the program included.
 #pragma once
 
 #include <memory>
@@ -33,7 +35,8 @@ class Terminal : public Keyboard, public Display {
 
  private:
   Terminal() = default;
-  bool largeEnough() const;
+  // The screen row in the terminal's top row, or -1 when it does not fit.
+  int firstRow() const;
   void draw();
   void resize();
   // Reads what the terminal sent, waiting at most `timeoutMilliseconds`

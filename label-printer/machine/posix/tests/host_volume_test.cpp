@@ -82,5 +82,23 @@ TEST_F(HostVolumeTest, ImagesComeAndGoBetweenCalls) {
   EXPECT_FALSE(walk.hasLabel);
 }
 
+TEST_F(HostVolumeTest, BlockDeviceWithoutAMediumIsNotReady) {
+  // A loop device with no file attached shows as a drive without a diskette;
+  // it is only opened for reading.
+  std::string device;
+  for (int n = 0; n < 8 && device.empty(); ++n) {
+    const std::string path = "/dev/loop" + std::to_string(n);
+    struct stat status {};
+    const bool attached =
+        std::filesystem::exists("/sys/block/loop" + std::to_string(n) + "/loop/backing_file");
+    if (::stat(path.c_str(), &status) == 0 && S_ISBLK(status.st_mode) && !attached) {
+      device = path;
+    }
+  }
+  if (device.empty()) GTEST_SKIP() << "no loop device without a file here";
+  std::unique_ptr<Volume> volume = openHostVolume(device);
+  EXPECT_EQ(faultOfEachCall(*volume), everyCallFails(DiskFault::NotReady));
+}
+
 }  // namespace
 }  // namespace tarvin::testing

@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -100,24 +102,104 @@ TEST_F(PrinterPortTest, FifoIsNotReadyWithoutReaderOrWhileFullAndFaultsWhenReade
   EXPECT_EQ(port.write('z'), PrinterStatus::NotReady);    // reopened: no reader now
 }
 
-TEST_F(PrinterPortTest, CommandReceivesEveryByteByTheTimeItIsClosed) {
-  const fs::path file = directory / "piped";
-  PrinterPort port("|cat > '" + file.string() + "'; echo noise");
-  const std::string label =
-      "\x1b"
-      "C\x00\x01 LABEL\r\n\x0c";
-  EXPECT_EQ(print(port, std::string_view(label.data(), 12)), PrinterStatus::Ok);
-  port.close();
-  EXPECT_EQ(dostest::readFile(file), std::string(label.data(), 12));
+TEST_F(PrinterPortTest, FileTellsWhereFormsWentOnceOneIsComplete) {
+  PrinterPort port((directory / "out.prn").string());
+  EXPECT_EQ(print(port, "label"), PrinterStatus::Ok);
+  EXPECT_EQ(port.lastForm(), "");
+  EXPECT_EQ(print(port, "\r\n\x0c"), PrinterStatus::Ok);
+  EXPECT_EQ(port.lastForm(), (directory / "out.prn").string());
 }
 
-TEST_F(PrinterPortTest, CommandThatEndedIsAWriteFaultAndIsStartedAgain) {
+TEST_F(PrinterPortTest, FileAtTheSizeLimitIsOutOfPaper) {
+  // In a child of its own: the limit and the signal it raises stay there.
+  const fs::path file = directory / "limited.prn";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{100, 100};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    PrinterPort port(file.string());
+    PrinterStatus status = PrinterStatus::Ok;
+    for (int k = 0; k < 200 && status == PrinterStatus::Ok; ++k)
+      status = port.write('x');
+    ::_exit(status == PrinterStatus::OutOfPaper ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "not out of paper";
+  EXPECT_EQ(fs::file_size(file), 100u);
+}
+
+TEST_F(PrinterPortTest, CommandRunsOncePerFormAndGetsEveryByte) {
+  const fs::path file = directory / "piped";
+  const fs::path runs = directory / "runs";
+  PrinterPort port("|echo run >> '" + runs.string() + "'; cat >> '" + file.string() +
+                   "'; echo noise");
+  const std::string form = std::string(
+      "\x1b"
+      "C\x00\x01 LABEL\r\n\x0c",
+      13);
+  EXPECT_EQ(print(port, form), PrinterStatus::Ok);
+  // The form feed waited for the command: the form is there.
+  EXPECT_EQ(dostest::readFile(file), form);
+  EXPECT_EQ(port.lastForm(),
+            "|echo run >> '" + runs.string() + "'; cat >> '" + file.string() + "'; echo noise");
+  EXPECT_EQ(print(port, form + "\x1b\x32"), PrinterStatus::Ok);
+  port.close();
+  EXPECT_EQ(dostest::readFile(file), form + form + "\x1b\x32");
+  EXPECT_EQ(dostest::readFile(runs), "run\nrun\nrun\n");
+  EXPECT_EQ(port.failureReport(), "");
+}
+
+TEST_F(PrinterPortTest, CommandThatFailsIsAWriteFaultWithItsErrorsKept) {
+  struct Case {
+    std::string command;
+    std::string report;
+  };
+  const Case cases[] = {
+      {"|cat >/dev/null; exit 4",
+       "the printer command \"cat >/dev/null; exit 4\" failed with "
+       "exit status 4\n"},
+      {"|cat >/dev/null; for n in 1 2 3 4 5 6 7; do echo line $n >&2; done; exit 1",
+       "the printer command \"cat >/dev/null; for n in 1 2 3 4 5 6 7; do echo line $n >&2; "
+       "done; exit 1\" failed with exit status 1; its last error output:\n"
+       "line 3\nline 4\nline 5\nline 6\nline 7\n"},
+      {"|cat >/dev/null; kill -9 $$",
+       "the printer command \"cat >/dev/null; kill -9 $$\" was ended by signal 9 (Killed)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    PrinterPort port(c.command);
+    EXPECT_EQ(print(port, "label\r\n"), PrinterStatus::Ok);
+    EXPECT_EQ(port.write(0x0C), PrinterStatus::WriteFault);
+    EXPECT_EQ(port.lastForm(), "");
+    EXPECT_EQ(port.failureReport(), c.report);
+  }
+}
+
+TEST_F(PrinterPortTest, CommandStillAtWorkAtTheFormFeedIsNotReadyUntilItEnds) {
+  const fs::path file = directory / "slow";
+  PrinterPort port("|cat > '" + file.string() + "'; sleep 0.3", 50ms);
+  EXPECT_EQ(print(port, "label"), PrinterStatus::Ok);
+  EXPECT_EQ(port.write(0x0C), PrinterStatus::NotReady);
+  PrinterStatus status = PrinterStatus::NotReady;
+  for (int retry = 0; retry < 100 && status == PrinterStatus::NotReady; ++retry)
+    status = port.write(0x0C);  // the form feed offered again: not sent twice
+  EXPECT_EQ(status, PrinterStatus::Ok);
+  EXPECT_EQ(dostest::readFile(file), "label\x0c");
+  EXPECT_NE(port.lastForm(), "");
+}
+
+TEST_F(PrinterPortTest, CommandThatStopsReadingIsAWriteFaultAndIsStartedAgain) {
   const fs::path file = directory / "count";
   PrinterPort port("|echo started >> '" + file.string() + "'", 5s);
   PrinterStatus status = PrinterStatus::Ok;
   for (int k = 0; k < (1 << 20) && status == PrinterStatus::Ok; ++k)
     status = port.write('x');
   EXPECT_EQ(status, PrinterStatus::WriteFault);
+  EXPECT_EQ(port.failureReport(), "the printer command \"echo started >> '" + file.string() +
+                                      "'\" stopped reading before the end of the form\n");
   port.write('x');  // starts the command afresh
   port.close();
   EXPECT_EQ(dostest::readFile(file), "started\nstarted\n");
