@@ -72,6 +72,16 @@ GlyphFaces::GlyphFaces() {
   }
 }
 
+// Read by LeakSanitizer in sanitizer builds, unused otherwise: fontconfig keeps what it loads
+// (its configuration, the patterns of the faces cairo asks for) until the process ends, and
+// frees none of it at exit. Quietly, so that programs' standard error stays their own.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
+
 GlyphFaces::~GlyphFaces() {
   for (cairo_font_face_t* face : faces_)
     cairo_font_face_destroy(face);

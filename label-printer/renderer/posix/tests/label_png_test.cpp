@@ -35,6 +35,7 @@ Image readPng(const std::string& path) {
     image.height = cairo_image_surface_get_height(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     const uint8_t* data = cairo_image_surface_get_data(surface);
+    image.ink.reserve(static_cast<size_t>(image.width) * image.height);
     for (int y = 0; y < image.height; ++y) {
       for (int x = 0; x < image.width; ++x) {
         uint32_t pixel;
@@ -171,27 +172,31 @@ TEST_F(LabelPng, InkOfEveryLineFillsItsCellsAndNothingElse) {
 
 TEST_F(LabelPng, EachStyleChangesTheInkAsOnPaper) {
   const std::string esc = "\x1b";
-  const Image plain = render("XXXX\r\n");
+  const std::string inchForm = esc + "C" + std::string(1, '\0') + "\x01";
+  const Image plain = render(inchForm + "XXXX\r\n");
   const Box plainBox = inkBox(plain, 0, 0, plain.width, plain.height);
   ASSERT_FALSE(plainBox.empty());
 
-  const Image bold = render(esc + "EXXXX\r\n");
+  const Image bold = render(inchForm + esc + "EXXXX\r\n");
   EXPECT_GT(inkTotal(bold), inkTotal(plain) * 5 / 4) << "emphasized prints heavier";
-  const Image doubleStrike = render(esc + "GXXXX\r\n");
+  const Image doubleStrike = render(inchForm + esc + "GXXXX\r\n");
   EXPECT_GT(inkTotal(doubleStrike), inkTotal(plain) * 5 / 4) << "double strike prints heavier";
 
-  const Box wide = inkBox(render("\x0eXXXX\r\n"), 0, 0, plain.width, plain.height);
+  const Box wide = inkBox(render(inchForm + "\x0eXXXX\r\n"), 0, 0, plain.width, plain.height);
   EXPECT_NEAR(wide.width(), 2 * plainBox.width(), 4) << "double width";
-  const Box condensed = inkBox(render("\x0fXXXX\r\n"), 0, 0, plain.width, plain.height);
+  const Box condensed = inkBox(render(inchForm + "\x0fXXXX\r\n"), 0, 0, plain.width, plain.height);
   EXPECT_NEAR(condensed.width(), plainBox.width() * 7 / 12.0, 4) << "condensed";
 
-  const Box underlined = inkBox(render(esc + "-1XXXX\r\n"), 0, 0, plain.width, plain.height);
+  const Box underlined =
+      inkBox(render(inchForm + esc + "-1XXXX\r\n"), 0, 0, plain.width, plain.height);
   EXPECT_GT(underlined.bottom, plainBox.bottom + 2) << "underline below the letters";
   EXPECT_GE(underlined.width(), 4 * 300 / 10 - 2) << "under the whole cells";
 
   // Scripts: half as tall, in the lower or upper half of the line's 1/8 inch (37.5 pixels).
-  const Box subscript = inkBox(render(esc + "S1XXXX\r\n"), 0, 0, plain.width, plain.height);
-  const Box superscript = inkBox(render(esc + "S0XXXX\r\n"), 0, 0, plain.width, plain.height);
+  const Box subscript =
+      inkBox(render(inchForm + esc + "S1XXXX\r\n"), 0, 0, plain.width, plain.height);
+  const Box superscript =
+      inkBox(render(inchForm + esc + "S0XXXX\r\n"), 0, 0, plain.width, plain.height);
   EXPECT_NEAR(subscript.height(), plainBox.height() / 2.0, 2);
   EXPECT_NEAR(superscript.height(), plainBox.height() / 2.0, 2);
   EXPECT_GE(subscript.top, 18) << "subscript in the lower half";
@@ -199,8 +204,8 @@ TEST_F(LabelPng, EachStyleChangesTheInkAsOnPaper) {
   EXPECT_LE(superscript.bottom, 19) << "superscript in the upper half";
 
   // Italic: the top of an upright stroke stands right of its foot.
-  const Image italic = render(esc + "4|\r\n");
-  const Image upright = render("|\r\n");
+  const Image italic = render(inchForm + esc + "4|\r\n");
+  const Image upright = render(inchForm + "|\r\n");
   const Box italicBox = inkBox(italic, 0, 0, italic.width, italic.height);
   const Box uprightBox = inkBox(upright, 0, 0, upright.width, upright.height);
   const Box italicTop = inkBox(italic, 0, italicBox.top, italic.width, italicBox.top + 3);
