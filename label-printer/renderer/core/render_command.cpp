@@ -18,8 +18,12 @@ std::optional<Number> numberOf(std::string_view text, Number least, Number most)
   return value;
 }
 
+// Built by appending: GCC 12 at -O3 warns falsely of overlapping copies in "'" + text.
 std::string quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  std::string result(1, '\'');
+  result += text;
+  result += '\'';
+  return result;
 }
 
 }  // namespace
