@@ -233,9 +233,13 @@ void EscpPrinter::selectMaster(uint8_t bits) {
   s.underline = (bits & 0x80) != 0;
 }
 
-// Longer than 22 inches is more than the printer takes: the length stays as it was.
+// Longer than 22 inches is more than the printer takes: the length stays as it was. The
+// current line becomes the top of the form: what was printed above it is a form ending here,
+// a blank stretch above it no form at all.
 void EscpPrinter::setFormLength(int32_t length) {
   if (length <= 0 || length > kMaxFormLength) return;
+  if (y_ > 0 && pages_.lastPageOpen()) pages_.endForm(y_);
+  y_ = 0;
   settings_.formLength = length;
   pages_.setLength(length);
 }

@@ -38,10 +38,6 @@ class EscpPrinter {
   bool lastPageOpen() const { return pages_.lastPageOpen(); }
   const std::string& error() const { return pages_.error(); }
 
-  // The print position on the current form, for tests.
-  int32_t x() const { return x_; }
-  int32_t y() const { return y_; }
-
  private:
   enum class Pitch : uint8_t { Pica, Elite, Fifteen };
   enum class Script : uint8_t { None, Super, Sub };

@@ -7,8 +7,8 @@
 // OUTPUT.png gives one image per form, OUTPUT-1.png, OUTPUT-2.png, ... (pngPagePath).
 //
 // For output that grows, such as a printer port rendering label after label, keep one
-// EscpPrinter (escp_printer.h), feed it the bytes as they come and, after each form feed,
-// write its pages again:
+// EscpPrinter (escp_printer.h), feed it the bytes as they come and, after each form feed
+// (when lastPageOpen() turns false), write its pages again:
 //   printer.feed(bytes);
 //   writePages(printer.pages(), path, options, error, pagesWrittenBefore);
 // A PDF is always written whole (about a millisecond a label); PNG images are written from

@@ -252,6 +252,21 @@ TEST(EscpPrinter, FormLengthFromTheSpacingOrInInches) {
   }
 }
 
+TEST(EscpPrinter, FormLengthMakesTheCurrentLineTheTopOfTheForm) {
+  // Printed above: that stretch is a form of its own, as long as the paper moved.
+  EscpPrinter printed;
+  printed.feed(asBytes("A\n" + esc("C") + bytes({0, 1}) + "B"));
+  ASSERT_EQ(printed.pages().size(), 2u);
+  EXPECT_EQ(printed.pages()[0].length, kSixth);
+  EXPECT_EQ(printed.pages()[1].length, kInch);
+  EXPECT_EQ(printed.pages()[1].runs[0].top, 0);
+  // Blank above: no form.
+  EscpPrinter blank;
+  blank.feed(asBytes("\n\n" + esc("C") + bytes({0, 1}) + "B"));
+  ASSERT_EQ(blank.pages().size(), 1u);
+  EXPECT_EQ(blank.pages()[0].runs[0].top, 0);
+}
+
 TEST(EscpPrinter, LinesPastTheFormStartTheNextAtItsTop) {
   // One-inch forms of 1/6 inch lines: lines 0 to 5 on the first, the 7th at the top of the next.
   EscpPrinter printer;
