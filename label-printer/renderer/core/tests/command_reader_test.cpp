@@ -18,18 +18,19 @@ std::vector<std::string> frame(const std::string& bytes) {
   for (char byte : bytes) {
     if (!reader.take(static_cast<uint8_t>(byte))) continue;
     const Command& c = reader.command();
+    // Appended piece by piece: GCC 12 at -O3 warns falsely of overlapping copies in "'" + text.
     std::string text;
     switch (c.kind) {
       case Command::Kind::Character:
-        text = "'" + std::string(1, static_cast<char>(c.code)) + "'";
+        text.append(1, '\'').append(1, static_cast<char>(c.code)).append(1, '\'');
         break;
       case Command::Kind::Control:
-        text = "CTL " + std::to_string(c.code);
+        text.append("CTL ").append(std::to_string(c.code));
         break;
       case Command::Kind::Escape:
-        text = "ESC " + std::string(1, static_cast<char>(c.code));
+        text.append("ESC ").append(1, static_cast<char>(c.code));
         for (uint8_t i = 0; i < c.count; ++i)
-          text += " " + std::to_string(c.parameters[i]);
+          text.append(1, ' ').append(std::to_string(c.parameters[i]));
         break;
     }
     commands.push_back(text);

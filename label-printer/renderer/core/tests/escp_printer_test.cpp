@@ -28,8 +28,17 @@ const std::string kSI = "\x0f";
 const std::string kDC2 = "\x12";
 const std::string kDC4 = "\x14";
 
+// The parts one after another. Appended, as GCC 12 at -O3 warns falsely of overlapping copies
+// in "A" + std::string.
+template <typename... Parts>
+std::string seq(const Parts&... parts) {
+  std::string text;
+  (text.append(std::string_view(parts)), ...);
+  return text;
+}
+
 std::string esc(std::string_view command) {
-  return "\x1b" + std::string(command);
+  return seq("\x1b", command);
 }
 
 std::string bytes(std::initializer_list<int> values) {
@@ -110,10 +119,12 @@ TEST(EscpPrinter, EachCommandMovesAndStylesTheNextCharacter) {
       {"ESC A n: n/72 inch lines", esc("A") + bytes({10}) + "\n", {0, kInch * 10 / 72}},
       {"ESC A above 85: ignored", esc("A") + bytes({86}) + "\n", {0, kSixth}},
       {"ESC J n: paper moves n/216, the column stays",
-       "AB" + esc("J") + bytes({100}),
+       seq("AB", esc("J"), bytes({100})),
        {2 * kPica, kInch * 100 / 216}},
-      {"ESC j n: paper back n/216", "\n\n" + esc("j") + bytes({36}), {0, 2 * kSixth - kInch / 6}},
-      {"ESC j: not above the top of the form", "\n" + esc("j") + bytes({200}), {0, 0}},
+      {"ESC j n: paper back n/216",
+       seq("\n\n", esc("j"), bytes({36})),
+       {0, 2 * kSixth - kInch / 6}},
+      {"ESC j: not above the top of the form", seq("\n", esc("j"), bytes({200})), {0, 0}},
       {"SI: condensed",
        kSI,
        {.x = 0, .top = 0, .width = kCondensed, .advance = kCondensed, .style = StyleCondensed}},
@@ -152,7 +163,7 @@ TEST(EscpPrinter, EachCommandMovesAndStylesTheNextCharacter) {
       {"ESC W '1'",
        esc("W1"),
        {.x = 0, .top = 0, .width = 2 * kPica, .advance = 2 * kPica, .style = StyleDoubleWidth}},
-      {"ESC W 0: off, SO too", kSO + esc("W") + bytes({0}), {0, 0}},
+      {"ESC W 0: off, SO too", seq(kSO, esc("W"), bytes({0})), {0, 0}},
       {"DC4 leaves ESC W 1",
        esc("W1") + kDC4,
        {.x = 0, .top = 0, .width = 2 * kPica, .advance = 2 * kPica, .style = StyleDoubleWidth}},
@@ -196,10 +207,12 @@ TEST(EscpPrinter, EachCommandMovesAndStylesTheNextCharacter) {
         .width = 2 * kPica,
         .advance = 2 * kPica + kInch / 30,
         .style = StyleDoubleWidth}},
-      {"ESC $: n/60 inch from the left margin", "AB" + esc("$") + bytes({30, 0}), {kInch / 2, 0}},
-      {"ESC $ past the right margin: ignored", "A" + esc("$") + bytes({0x20, 0x03}), {kPica, 0}},
+      {"ESC $: n/60 inch from the left margin",
+       seq("AB", esc("$"), bytes({30, 0})),
+       {kInch / 2, 0}},
+      {"ESC $ past the right margin: ignored", seq("A", esc("$"), bytes({0x20, 0x03})), {kPica, 0}},
       {"ESC \\: n/120 inch to the left",
-       "ABC" + esc("\\") + bytes({0xFE, 0xFF}),
+       seq("ABC", esc("\\"), bytes({0xFE, 0xFF})),
        {3 * kPica - kInch / 60, 0}},
       {"ESC \\ left of the margin: ignored", esc("\\") + bytes({0xFE, 0xFF}), {0, 0}},
       {"ESC l n: left margin at column n", esc("l") + bytes({5}) + "ABC\r", {5 * kPica, 0}},
@@ -241,7 +254,8 @@ TEST(EscpPrinter, FormLengthFromTheSpacingOrInInches) {
       {"ESC C NUL 23: more than 22 inches, ignored", esc("C") + bytes({0, 23}) + "A", 11 * kInch},
       {"ESC C 127 of 85/72 inch: over 22 inches, ignored",
        esc("A") + bytes({85}) + esc("C") + bytes({127}) + "A", 11 * kInch},
-      {"the length in effect when the form ends", "A" + esc("C") + bytes({0, 2}) + "\f", 2 * kInch},
+      {"the length in effect when the form ends", seq("A", esc("C"), bytes({0, 2}), "\f"),
+       2 * kInch},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -255,14 +269,14 @@ TEST(EscpPrinter, FormLengthFromTheSpacingOrInInches) {
 TEST(EscpPrinter, FormLengthMakesTheCurrentLineTheTopOfTheForm) {
   // Printed above: that stretch is a form of its own, as long as the paper moved.
   EscpPrinter printed;
-  printed.feed(asBytes("A\n" + esc("C") + bytes({0, 1}) + "B"));
+  printed.feed(asBytes(seq("A\n", esc("C"), bytes({0, 1}), "B")));
   ASSERT_EQ(printed.pages().size(), 2u);
   EXPECT_EQ(printed.pages()[0].length, kSixth);
   EXPECT_EQ(printed.pages()[1].length, kInch);
   EXPECT_EQ(printed.pages()[1].runs[0].top, 0);
   // Blank above: no form.
   EscpPrinter blank;
-  blank.feed(asBytes("\n\n" + esc("C") + bytes({0, 1}) + "B"));
+  blank.feed(asBytes(seq("\n\n", esc("C"), bytes({0, 1}), "B")));
   ASSERT_EQ(blank.pages().size(), 1u);
   EXPECT_EQ(blank.pages()[0].runs[0].top, 0);
 }
