@@ -8,6 +8,10 @@
 namespace tarvin::render {
 namespace {
 
+// Where characters stand in their cell, as parts of its height: the baseline after 7 of the 9
+// dots, as on the printer, and capitals a little shorter than those 7 dots.
+constexpr double kBaselineShare = 7.0 / 9.0;
+constexpr double kCapitalShare = 0.7;
 constexpr double kItalicSlant = 0.2;  // run per rise of the slanted strokes
 // The underline: the dot row at the foot of the cell.
 constexpr double kUnderlineShare = 17.0 / 18.0;

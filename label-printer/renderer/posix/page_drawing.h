@@ -12,9 +12,4 @@ namespace tarvin::render {
 // otherwise only glyphs are drawn.
 void drawPage(cairo_t* cr, const Page& page, bool withText);
 
-// Where a run's characters stand on their line: the baseline and the height of a capital,
-// as parts of the cell's height.
-inline constexpr double kBaselineShare = 7.0 / 9.0;
-inline constexpr double kCapitalShare = 0.7;
-
 }  // namespace tarvin::render
