@@ -12,7 +12,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "three DOS-era utilities rebuilt for Linux
 set(CPACK_PACKAGE_DESCRIPTION [[
 tarvin surveys a diskette (a disk image, a floppy drive or a directory)
 in a full-screen menu and prints a one-inch label for it on a
-dot-matrix printer.
+dot-matrix printer; tarvin-render draws such printer output as PDF or
+PNG for any other printer.
 
 kwendar compresses a file with a 12-bit dictionary coder into its own
 format, keeping the file's date, and restores it.

@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev
   dosfstools mtools tmux ncompress gzip gawk hyperfine
   dpkg-dev file groff-base man-db
+  libcairo2-dev libpng-dev fonts-dejavu-core poppler-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,344 @@
+#include "escp_printer.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace tarvin::render {
+namespace {
+
+constexpr int32_t kVerticalStep = kUnitsPerInch / 216;  // ESC 3, ESC J, ESC j
+constexpr int32_t kDot = kUnitsPerInch / 72;            // ESC A
+constexpr int32_t kMaxFormLength = 22 * kUnitsPerInch;
+constexpr int32_t kMaxLineWidth = kUnitsPerInch * 136 / 10;  // a wide carriage: 13.6 inches
+
+// 0 or '0' is off, 1 or '1' on; anything else leaves the setting as it is.
+std::optional<bool> onOff(uint8_t n) {
+  if (n == 0 || n == '0') return false;
+  if (n == 1 || n == '1') return true;
+  return std::nullopt;
+}
+
+}  // namespace
+
+EscpPrinter::EscpPrinter(RenderLimits limits) : pages_(limits, Settings{}.formLength) {}
+
+bool EscpPrinter::feed(std::span<const uint8_t> bytes) {
+  for (uint8_t byte : bytes) {
+    if (!pages_.error().empty()) return false;
+    if (reader_.take(byte)) execute(reader_.command());
+  }
+  return pages_.error().empty();
+}
+
+void EscpPrinter::execute(const Command& command) {
+  switch (command.kind) {
+    case Command::Kind::Character:
+      print(command.code);
+      break;
+    case Command::Kind::Control:
+      control(command.code);
+      break;
+    case Command::Kind::Escape:
+      escape(command);
+      break;
+  }
+}
+
+void EscpPrinter::control(uint8_t code) {
+  switch (code) {
+    case '\b':
+      if (x_ - characterAdvance() >= settings_.leftMargin) x_ -= characterAdvance();
+      break;
+    case '\t':
+      tab();
+      break;
+    case '\n':
+    case '\v':  // no vertical tab stops are kept: a line feed
+      carriageReturn();
+      advancePaper(settings_.lineSpacing);
+      break;
+    case '\f':
+      carriageReturn();
+      nextForm();
+      break;
+    case '\r':
+      carriageReturn();
+      break;
+    case 0x0E:  // SO
+      settings_.doubleWidthLine = true;
+      break;
+    case 0x0F:  // SI
+      settings_.condensed = true;
+      break;
+    case 0x12:  // DC2
+      settings_.condensed = false;
+      break;
+    case 0x14:  // DC4
+      settings_.doubleWidthLine = false;
+      break;
+    default:
+      break;
+  }
+}
+
+void EscpPrinter::escape(const Command& command) {
+  const uint8_t n = command.parameters[0];
+  Settings& s = settings_;
+  switch (command.code) {
+    case '@':
+      s = Settings{};
+      x_ = s.leftMargin;
+      pages_.setLength(s.formLength);
+      break;
+    case 'C':
+      // ESC C n: n lines of the current spacing; ESC C NUL n: n inches.
+      if (n != 0 && n <= 127) setFormLength(n * s.lineSpacing);
+      if (n == 0 && command.parameters[1] >= 1 && command.parameters[1] <= 22)
+        setFormLength(command.parameters[1] * kUnitsPerInch);
+      break;
+    case '0':
+      s.lineSpacing = kUnitsPerInch / 8;
+      break;
+    case '1':
+      s.lineSpacing = 7 * kDot;
+      break;
+    case '2':
+      s.lineSpacing = kUnitsPerInch / 6;
+      break;
+    case '3':
+      s.lineSpacing = n * kVerticalStep;
+      break;
+    case 'A':
+      if (n <= 85) s.lineSpacing = n * kDot;
+      break;
+    case 'J':
+      advancePaper(n * kVerticalStep);
+      break;
+    case 'j':
+      y_ = std::max(0, y_ - n * kVerticalStep);
+      break;
+    case 'S':
+      if (const auto sub = onOff(n)) s.script = *sub ? Script::Sub : Script::Super;
+      break;
+    case 'T':
+      s.script = Script::None;
+      break;
+    case 0x0F:  // ESC SI
+      s.condensed = true;
+      break;
+    case 0x0E:  // ESC SO
+      s.doubleWidthLine = true;
+      break;
+    case 'E':
+      s.emphasized = true;
+      break;
+    case 'F':
+      s.emphasized = false;
+      break;
+    case 'G':
+      s.doubleStrike = true;
+      break;
+    case 'H':
+      s.doubleStrike = false;
+      break;
+    case '4':
+      s.italic = true;
+      break;
+    case '5':
+      s.italic = false;
+      break;
+    case '-':
+      if (const auto on = onOff(n)) s.underline = *on;
+      break;
+    case 'W':
+      if (const auto on = onOff(n)) {
+        s.doubleWidth = *on;
+        if (!*on) s.doubleWidthLine = false;
+      }
+      break;
+    case 'P':
+      s.pitch = Pitch::Pica;
+      break;
+    case 'M':
+      s.pitch = Pitch::Elite;
+      break;
+    case 'g':
+      s.pitch = Pitch::Fifteen;
+      break;
+    case '!':
+      selectMaster(n);
+      break;
+    case ' ':
+      s.extraSpacing = n * (kUnitsPerInch / 120);
+      break;
+    case 'D':
+      setTabStops(command);
+      break;
+    case 'l':
+      if (n * characterAdvance() < s.rightMargin) s.leftMargin = n * characterAdvance();
+      break;
+    case 'Q':
+      if (n * characterAdvance() > s.leftMargin && n * characterAdvance() <= kMaxLineWidth)
+        s.rightMargin = n * characterAdvance();
+      break;
+    case '$': {
+      const int32_t to = s.leftMargin + command.word(0) * (kUnitsPerInch / 60);
+      if (to <= s.rightMargin) x_ = to;
+      break;
+    }
+    case '\\': {
+      const int32_t to = x_ + static_cast<int16_t>(command.word(0)) * (kUnitsPerInch / 120);
+      if (to >= s.leftMargin && to <= s.rightMargin) x_ = to;
+      break;
+    }
+    case 'K':
+      skipGraphics(command.word(0), 60);
+      break;
+    case 'L':
+    case 'Y':
+      skipGraphics(command.word(0), 120);
+      break;
+    case 'Z':
+      skipGraphics(command.word(0), 240);
+      break;
+    case '*': {
+      // Densities of the 9-pin modes 0 to 7, then of the 24-pin modes from 32.
+      constexpr int kNinePin[] = {60, 120, 120, 240, 80, 72, 90, 144};
+      constexpr int kTwentyFourPin[] = {60, 120, 0, 0, 0, 0, 90, 180, 360};
+      int density = 0;
+      if (n < 8) density = kNinePin[n];
+      if (n >= 32 && n < 41) density = kTwentyFourPin[n - 32];
+      if (density > 0) skipGraphics(command.word(1), density);
+      break;
+    }
+    case '^':
+      if (n <= 1) skipGraphics(command.word(1), n == 0 ? 60 : 120);
+      break;
+    default:
+      break;  // skipped: typefaces, character tables, bit-image data, paper handling
+  }
+}
+
+// ESC ! n: pitch, condensed, emphasized, double strike, double width, italic and underline
+// at once (bit 1, proportional spacing, is not kept).
+void EscpPrinter::selectMaster(uint8_t bits) {
+  Settings& s = settings_;
+  s.pitch = (bits & 0x01) != 0 ? Pitch::Elite : Pitch::Pica;
+  s.condensed = (bits & 0x04) != 0;
+  s.emphasized = (bits & 0x08) != 0;
+  s.doubleStrike = (bits & 0x10) != 0;
+  s.doubleWidth = (bits & 0x20) != 0;
+  s.doubleWidthLine = false;
+  s.italic = (bits & 0x40) != 0;
+  s.underline = (bits & 0x80) != 0;
+}
+
+// Longer than 22 inches is more than the printer takes: the length stays as it was. The
+// current line becomes the top of the form: what was printed above it is a form ending here,
+// a blank stretch above it no form at all.
+void EscpPrinter::setFormLength(int32_t length) {
+  if (length <= 0 || length > kMaxFormLength) return;
+  if (y_ > 0 && pages_.lastPageOpen()) pages_.endForm(y_);
+  y_ = 0;
+  settings_.formLength = length;
+  pages_.setLength(length);
+}
+
+// ESC D: columns of the current pitch, fixed where they are when set; an empty list clears them.
+void EscpPrinter::setTabStops(const Command& command) {
+  settings_.defaultTabs = false;
+  settings_.tabCount = command.count;
+  for (uint8_t i = 0; i < command.count; ++i)
+    settings_.tabStops[i] = command.parameters[i] * characterAdvance();
+}
+
+// Bit images are not drawn; the print head still moves over them.
+void EscpPrinter::skipGraphics(int columns, int dotsPerInch) {
+  x_ = std::min(settings_.rightMargin, x_ + columns * (kUnitsPerInch / dotsPerInch));
+}
+
+void EscpPrinter::print(uint8_t character) {
+  if (x_ + characterWidth() > settings_.rightMargin) {
+    carriageReturn();
+    advancePaper(settings_.lineSpacing);
+  }
+  const bool script = settings_.script != Script::None;
+  const CharacterCell cell{
+      .x = x_,
+      .top = y_ + (settings_.script == Script::Sub ? kLineHeight / 2 : 0),
+      .width = characterWidth(),
+      .advance = characterAdvance(),
+      .height = script ? kLineHeight / 2 : kLineHeight,
+      .style = style(),
+  };
+  if (pages_.add(character, cell)) x_ += cell.advance;
+}
+
+void EscpPrinter::tab() {
+  const Settings& s = settings_;
+  const int32_t column = x_ - s.leftMargin;
+  int32_t stop = -1;
+  if (s.defaultTabs) {
+    const int32_t every = 8 * characterAdvance();
+    stop = (column / every + 1) * every;
+  } else {
+    for (uint8_t i = 0; i < s.tabCount && stop < 0; ++i) {
+      if (s.tabStops[i] > column) stop = s.tabStops[i];
+    }
+  }
+  if (stop >= 0 && s.leftMargin + stop <= s.rightMargin) x_ = s.leftMargin + stop;
+}
+
+void EscpPrinter::carriageReturn() {
+  x_ = settings_.leftMargin;
+  settings_.doubleWidthLine = false;
+}
+
+// Past the end of the form the paper moves on to the top of the next one.
+void EscpPrinter::advancePaper(int32_t distance) {
+  y_ += distance;
+  if (y_ >= settings_.formLength) nextForm();
+}
+
+void EscpPrinter::nextForm() {
+  pages_.endForm(settings_.formLength);
+  y_ = 0;
+}
+
+int32_t EscpPrinter::characterWidth() const {
+  // 10, 12 and 15 cpi; condensed about 17.1 and 20 cpi (7/120 and 6/120 inch).
+  int32_t width = kUnitsPerInch / 10;
+  switch (settings_.pitch) {
+    case Pitch::Pica:
+      width = settings_.condensed ? kUnitsPerInch * 7 / 120 : kUnitsPerInch / 10;
+      break;
+    case Pitch::Elite:
+      width = settings_.condensed ? kUnitsPerInch / 20 : kUnitsPerInch / 12;
+      break;
+    case Pitch::Fifteen:
+      width = kUnitsPerInch / 15;
+      break;
+  }
+  return settings_.doubleWidth || settings_.doubleWidthLine ? 2 * width : width;
+}
+
+int32_t EscpPrinter::characterAdvance() const {
+  const bool doubled = settings_.doubleWidth || settings_.doubleWidthLine;
+  return characterWidth() + (doubled ? 2 : 1) * settings_.extraSpacing;
+}
+
+uint16_t EscpPrinter::style() const {
+  const Settings& s = settings_;
+  uint16_t bits = 0;
+  if (s.emphasized) bits |= StyleEmphasized;
+  if (s.doubleStrike) bits |= StyleDoubleStrike;
+  if (s.underline) bits |= StyleUnderline;
+  if (s.italic) bits |= StyleItalic;
+  if (s.doubleWidth || s.doubleWidthLine) bits |= StyleDoubleWidth;
+  if (s.condensed && s.pitch != Pitch::Fifteen) bits |= StyleCondensed;
+  if (s.script == Script::Sub) bits |= StyleSubscript;
+  if (s.script == Script::Super) bits |= StyleSuperscript;
+  return bits;
+}
+
+}  // namespace tarvin::render

@@ -1,0 +1,144 @@
+// The built tarvin-render per case: exact output, messages and status, and the files it
+// leaves.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files.h"
+#include "label_streams.h"
+#include "pdf_tools.h"
+#include "program_run.h"
+#include "render_command.h"
+#include "scratch_directory.h"
+
+namespace tarvin::render {
+namespace {
+
+using dostest::ProgramRun;
+using Words = std::vector<std::string>;
+
+const std::string kTryHelp = "Try 'tarvin-render --help' for more information.\n";
+
+std::string text(const fixtures::Bytes& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+class TarvinRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(scratch_.path().empty());
+    ASSERT_EQ(test::missingPdfTools(), "");
+  }
+
+  ProgramRun run(const Words& arguments, const std::string& input = "") {
+    return dostest::runProgram({.program = TARVIN_RENDER_PROGRAM,
+                                .arguments = arguments,
+                                .directory = scratch_.path(),
+                                .input = input});
+  }
+
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch_.path()))
+      names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  dostest::ScratchDirectory scratch_{"tarvin-render"};
+};
+
+TEST_F(TarvinRender, HelpGoesToStandardOutput) {
+  const ProgramRun help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.output, renderUsage());
+  EXPECT_EQ(help.errors, "");
+}
+
+TEST_F(TarvinRender, AWrongCommandLineIsAUsageError) {
+  struct Case {
+    Words arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{}, "INPUT and OUTPUT are missing"},
+      {{"in.prn"}, "OUTPUT is missing"},
+      {{"in.prn", "out.txt"}, "OUTPUT must end in .pdf or .png, not 'out.txt'"},
+      {{"in.prn", "a.pdf", "b.pdf"}, "one INPUT and one OUTPUT only; 'b.pdf' is one too many"},
+      {{"--dpi=0", "in.prn", "out.png"}, "--dpi takes a whole number from 30 to 1200, not '0'"},
+      {{"--page-width", "wide", "in.prn", "out.pdf"},
+       "--page-width takes a number of inches from 0.5 to 14, not 'wide'"},
+      {{"--colour", "in.prn", "out.pdf"}, "unknown option '--colour'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const ProgramRun wrong = run(c.arguments);
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.output, "");
+    EXPECT_EQ(wrong.errors, "tarvin-render: " + c.message + "\n" + kTryHelp);
+  }
+  EXPECT_EQ(files(), Words{});
+}
+
+TEST_F(TarvinRender, BadInputOrOutputFailsWithTheReason) {
+  ASSERT_TRUE(dostest::writeFile(scratch_ / "label.prn", text(fixtures::printedSampleLabel())));
+  ASSERT_TRUE(dostest::writeFile(scratch_ / "reset.prn", text(fixtures::printedReset())));
+  ASSERT_TRUE(dostest::writeFile(scratch_ / "feeds.prn", std::string(1000000, '\f') + "X"));
+  ASSERT_TRUE(std::filesystem::create_directory(scratch_ / "folder"));
+  struct Case {
+    Words arguments;
+    std::string input;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"missing.prn", "out.pdf"}, "", "cannot read missing.prn: No such file or directory"},
+      {{"folder", "out.pdf"}, "", "cannot read folder: Is a directory"},
+      {{"reset.prn", "out.pdf"},
+       "",
+       "reset.prn: nothing is printed, so there is no page to render"},
+      {{"-", "out.pdf"}, "", "standard input: nothing is printed, so there is no page to render"},
+      {{"feeds.prn", "out.pdf"}, "", "feeds.prn: too much to render: more than 10000 pages"},
+      {{"label.prn", "nowhere/out.pdf"},
+       "",
+       "cannot write nowhere/out.pdf: No such file or directory"},
+      {{"label.prn", "folder/x.png"}, "", "cannot write folder/x-1.png: Is a directory"},
+  };
+  ASSERT_TRUE(std::filesystem::create_directory(scratch_ / "folder/x-1.png"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const ProgramRun failed = run(c.arguments, c.input);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.output, "");
+    EXPECT_EQ(failed.errors, "tarvin-render: " + c.message + "\n");
+  }
+  EXPECT_EQ(files(), (Words{"feeds.prn", "folder", "label.prn", "reset.prn"}));
+}
+
+TEST_F(TarvinRender, RendersAFileOrStandardInputSilently) {
+  const std::string labels = text(fixtures::printedRun(2));
+  ASSERT_TRUE(dostest::writeFile(scratch_ / "labels.prn", labels));
+
+  const ProgramRun pdf = run({"labels.prn", "labels.pdf"});
+  EXPECT_EQ(pdf.status, 0);
+  EXPECT_EQ(pdf.output + pdf.errors, "");
+  EXPECT_EQ(test::pdfInfo(scratch_ / "labels.pdf").pages, 2);
+
+  const ProgramRun piped = run({"--page-width=4", "-", "piped.pdf"}, labels);
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.output + piped.errors, "");
+  const test::PdfInfo info = test::pdfInfo(scratch_ / "piped.pdf");
+  EXPECT_EQ(info.pages, 2);
+  EXPECT_EQ(info.width, 288);
+
+  const ProgramRun png = run({"--dpi", "100", "labels.prn", "labels.png"});
+  EXPECT_EQ(png.status, 0);
+  EXPECT_EQ(png.output + png.errors, "");
+  EXPECT_EQ(files(),
+            (Words{"labels-1.png", "labels-2.png", "labels.pdf", "labels.prn", "piped.pdf"}));
+  EXPECT_TRUE(dostest::readFile(scratch_ / "labels-2.png").starts_with("\x89PNG"));
+}
+
+}  // namespace
+}  // namespace tarvin::render

@@ -1,0 +1,90 @@
+#include "glyph_faces.h"
+
+#include "cp437.h"
+
+namespace tarvin::render {
+namespace {
+
+constexpr const char* kFamily = "DejaVu Sans Mono";
+
+std::string utf8Of(char32_t c) {
+  std::string bytes;
+  if (c < 0x80) {
+    bytes += static_cast<char>(c);
+  } else if (c < 0x800) {
+    bytes += static_cast<char>(0xC0 | c >> 6);
+    bytes += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    bytes += static_cast<char>(0xE0 | c >> 12);
+    bytes += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    bytes += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return bytes;
+}
+
+// A face at a size of 1, for looking up glyphs and measuring them.
+cairo_scaled_font_t* unitFont(cairo_font_face_t* face) {
+  cairo_matrix_t identity;
+  cairo_matrix_init_identity(&identity);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_scaled_font_t* font = cairo_scaled_font_create(face, &identity, &identity, options);
+  cairo_font_options_destroy(options);
+  return font;
+}
+
+}  // namespace
+
+const GlyphFaces& GlyphFaces::shared() {
+  static const GlyphFaces faces;
+  return faces;
+}
+
+GlyphFaces::GlyphFaces() {
+  for (int character = 0; character < 256; ++character)
+    utf8_[character] = utf8Of(cp437ToUnicode(static_cast<uint8_t>(character)));
+  for (int bold = 0; bold < 2; ++bold) {
+    faces_[bold] = cairo_toy_font_face_create(
+        kFamily, CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_scaled_font_t* font = unitFont(faces_[bold]);
+    for (int character = 0; character < 256; ++character) {
+      cairo_glyph_t* glyphs = nullptr;
+      int count = 0;
+      const std::string& text = utf8_[character];
+      if (cairo_scaled_font_text_to_glyphs(font, 0, 0, text.data(), static_cast<int>(text.size()),
+                                           &glyphs, &count, nullptr, nullptr,
+                                           nullptr) == CAIRO_STATUS_SUCCESS &&
+          count == 1) {
+        glyphs_[bold][character] = glyphs[0].index;
+      }
+      cairo_glyph_free(glyphs);
+    }
+    if (!bold && cairo_scaled_font_status(font) == CAIRO_STATUS_SUCCESS) {
+      cairo_glyph_t capital{.index = glyphs_[0]['H'], .x = 0, .y = 0};
+      cairo_text_extents_t extents;
+      cairo_scaled_font_glyph_extents(font, &capital, 1, &extents);
+      if (extents.x_advance > 0 && extents.height > 0) {
+        advance_ = extents.x_advance;
+        capitalHeight_ = extents.height;
+      }
+    }
+    cairo_scaled_font_destroy(font);
+  }
+}
+
+// Read by LeakSanitizer in sanitizer builds, unused otherwise: fontconfig keeps what it loads
+// (its configuration, the patterns of the faces cairo asks for) until the process ends, and
+// frees none of it at exit. Quietly, so that programs' standard error stays their own.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+extern "C" const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
+
+GlyphFaces::~GlyphFaces() {
+  for (cairo_font_face_t* face : faces_)
+    cairo_font_face_destroy(face);
+}
+
+}  // namespace tarvin::render

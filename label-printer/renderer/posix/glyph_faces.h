@@ -1,0 +1,39 @@
+// The monospace font the pages are drawn with (DejaVu Sans Mono through fontconfig; another
+// monospace face where it is missing), regular and bold, and for every code page 437
+// character its glyph in each and its text in UTF-8. Loaded once per process.
+#pragma once
+
+#include <cairo.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace tarvin::render {
+
+class GlyphFaces {
+ public:
+  static const GlyphFaces& shared();
+  ~GlyphFaces();
+  GlyphFaces(const GlyphFaces&) = delete;
+  GlyphFaces& operator=(const GlyphFaces&) = delete;
+
+  cairo_font_face_t* face(bool bold) const { return faces_[bold]; }
+  unsigned long glyph(bool bold, uint8_t character) const { return glyphs_[bold][character]; }
+  const std::string& utf8(uint8_t character) const { return utf8_[character]; }
+
+  // Of the regular face at a size of 1: the advance of a character and the height of a capital.
+  double advance() const { return advance_; }
+  double capitalHeight() const { return capitalHeight_; }
+
+ private:
+  GlyphFaces();
+
+  std::array<cairo_font_face_t*, 2> faces_{};
+  std::array<std::array<unsigned long, 256>, 2> glyphs_{};
+  std::array<std::string, 256> utf8_;
+  double advance_ = 0.6;
+  double capitalHeight_ = 0.73;
+};
+
+}  // namespace tarvin::render

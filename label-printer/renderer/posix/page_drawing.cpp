@@ -1,0 +1,71 @@
+#include "page_drawing.h"
+
+#include <string>
+#include <vector>
+
+#include "glyph_faces.h"
+
+namespace tarvin::render {
+namespace {
+
+// Where characters stand in their cell, as parts of its height: the baseline after 7 of the 9
+// dots, as on the printer, and capitals a little shorter than those 7 dots.
+constexpr double kBaselineShare = 7.0 / 9.0;
+constexpr double kCapitalShare = 0.7;
+constexpr double kItalicSlant = 0.2;  // run per rise of the slanted strokes
+// The underline: the dot row at the foot of the cell.
+constexpr double kUnderlineShare = 17.0 / 18.0;
+constexpr double kUnderlineThickness = 1.0 / 12.0;
+
+void drawUnderline(cairo_t* cr, const GlyphRun& run) {
+  const double thickness = run.height * kUnderlineThickness;
+  cairo_rectangle(cr, run.x, run.top + run.height * kUnderlineShare - thickness / 2,
+                  static_cast<double>(run.count) * run.advance, thickness);
+  cairo_fill(cr);
+}
+
+}  // namespace
+
+void drawPage(cairo_t* cr, const Page& page, bool withText) {
+  const GlyphFaces& faces = GlyphFaces::shared();
+  std::vector<cairo_glyph_t> glyphs;
+  std::vector<cairo_text_cluster_t> clusters;
+  std::string text;
+  for (const GlyphRun& run : page.runs) {
+    const bool bold = (run.style & (StyleEmphasized | StyleDoubleStrike)) != 0;
+    cairo_set_font_face(cr, faces.face(bold));
+    // Each glyph fills its cell's width; capitals stand kCapitalShare of its height.
+    const double yScale = run.height * kCapitalShare / faces.capitalHeight();
+    cairo_matrix_t matrix;
+    cairo_matrix_init(&matrix, run.width / faces.advance(), 0,
+                      (run.style & StyleItalic) != 0 ? -kItalicSlant * yScale : 0, yScale, 0, 0);
+    cairo_set_font_matrix(cr, &matrix);
+
+    const double baseline = run.top + run.height * kBaselineShare;
+    glyphs.clear();
+    clusters.clear();
+    text.clear();
+    const std::string_view characters = page.textOf(run);
+    for (size_t i = 0; i < characters.size(); ++i) {
+      const auto character = static_cast<uint8_t>(characters[i]);
+      glyphs.push_back({.index = faces.glyph(bold, character),
+                        .x = run.x + static_cast<double>(i) * run.advance,
+                        .y = baseline});
+      if (withText) {
+        const std::string& utf8 = faces.utf8(character);
+        text += utf8;
+        clusters.push_back({.num_bytes = static_cast<int>(utf8.size()), .num_glyphs = 1});
+      }
+    }
+    if (withText) {
+      cairo_show_text_glyphs(cr, text.data(), static_cast<int>(text.size()), glyphs.data(),
+                             static_cast<int>(glyphs.size()), clusters.data(),
+                             static_cast<int>(clusters.size()), cairo_text_cluster_flags_t{});
+    } else {
+      cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+    }
+    if ((run.style & StyleUnderline) != 0) drawUnderline(cr, run);
+  }
+}
+
+}  // namespace tarvin::render

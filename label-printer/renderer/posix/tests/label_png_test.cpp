@@ -1,0 +1,253 @@
+// Labels rendered to PNG images read back: size and resolution, the ink of every line inside
+// the cells the printer prints it in, what each style does to the ink, and one image a page.
+#include <cairo.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "escp_printer.h"
+#include "files.h"
+#include "label_streams.h"
+#include "render_file.h"
+#include "scratch_directory.h"
+
+namespace tarvin::render {
+namespace {
+
+// Darkness 0 to 255 of every pixel.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> ink;
+  uint8_t at(int x, int y) const { return ink[static_cast<size_t>(y) * width + x]; }
+};
+
+Image readPng(const std::string& path) {
+  Image image;
+  cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+    image.width = cairo_image_surface_get_width(surface);
+    image.height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const uint8_t* data = cairo_image_surface_get_data(surface);
+    image.ink.reserve(static_cast<size_t>(image.width) * image.height);
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        uint32_t pixel;
+        std::memcpy(&pixel, data + static_cast<size_t>(y) * stride + 4 * x, 4);
+        image.ink.push_back(static_cast<uint8_t>(255 - (pixel & 0xFF)));  // grey: blue = red
+      }
+    }
+  }
+  cairo_surface_destroy(surface);
+  return image;
+}
+
+// Pixels per metre from the file's pHYs chunk; 0 without one.
+uint32_t pixelsPerMetre(const std::string& path) {
+  const std::string bytes = dostest::readFile(path);
+  const size_t at = bytes.find("pHYs");
+  if (at == std::string::npos || at + 8 > bytes.size()) return 0;
+  uint32_t value = 0;
+  for (size_t i = at + 4; i < at + 8; ++i)
+    value = value << 8 | static_cast<uint8_t>(bytes[i]);
+  return value;
+}
+
+struct Box {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // right and bottom inclusive
+  bool empty() const { return right < 0; }
+  int width() const { return right - left + 1; }
+  int height() const { return bottom - top + 1; }
+};
+
+// The box around the ink darker than half inside [left, right) x [top, bottom).
+Box inkBox(const Image& image, int left, int top, int right, int bottom) {
+  Box box;
+  for (int y = std::max(0, top); y < std::min(image.height, bottom); ++y) {
+    for (int x = std::max(0, left); x < std::min(image.width, right); ++x) {
+      if (image.at(x, y) < 128) continue;
+      box.left = std::min(box.left, x);
+      box.right = std::max(box.right, x);
+      box.top = std::min(box.top, y);
+      box.bottom = std::max(box.bottom, y);
+    }
+  }
+  return box;
+}
+
+int64_t inkTotal(const Image& image) {
+  int64_t total = 0;
+  for (uint8_t darkness : image.ink)
+    total += darkness;
+  return total;
+}
+
+class LabelPng : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(scratch_.path().empty()); }
+
+  // Renders `stream` to images and reads back the first.
+  Image render(const fixtures::Bytes& stream, const RenderOptions& options = {}) {
+    std::string error;
+    EXPECT_TRUE(renderToFile(stream, scratch_ / "label.png", options, error)) << error;
+    return readPng(scratch_ / "label-1.png");
+  }
+  Image render(const std::string& stream, const RenderOptions& options = {}) {
+    return render(fixtures::Bytes(stream.begin(), stream.end()), options);
+  }
+
+  dostest::ScratchDirectory scratch_{"render"};
+};
+
+TEST_F(LabelPng, LabelStockAtTheChosenResolution) {
+  struct Case {
+    int dpi;
+    int width;
+    int height;
+    uint32_t perMetre;
+  };
+  for (const Case& c : {Case{300, 1050, 300, 11811}, Case{72, 252, 72, 2835}}) {
+    SCOPED_TRACE(c.dpi);
+    const Image image = render(fixtures::printedSampleLabel(), {.dotsPerInch = c.dpi});
+    EXPECT_EQ(image.width, c.width);
+    EXPECT_EQ(image.height, c.height);
+    EXPECT_EQ(pixelsPerMetre(scratch_ / "label-1.png"), c.perMetre);
+  }
+}
+
+TEST_F(LabelPng, InkOfEveryLineFillsItsCellsAndNothingElse) {
+  constexpr int kDpi = 300;
+  const double pixelsPerUnit = static_cast<double>(kDpi) / kUnitsPerInch;
+  for (const fixtures::NamedStream& label : fixtures::everyLabel()) {
+    SCOPED_TRACE(label.name);
+    EscpPrinter printer;
+    printer.feed(label.bytes);
+    const Page& page = printer.pages().at(0);
+    const Image image = render(label.bytes, {.dotsPerInch = kDpi});
+    ASSERT_EQ(image.height, kDpi);
+    for (const GlyphRun& run : page.runs) {
+      const std::string_view text = page.textOf(run);
+      const size_t first = text.find_first_not_of(' ');
+      if (first == std::string_view::npos) continue;
+      const size_t last = text.find_last_not_of(' ');
+      SCOPED_TRACE(std::string(text));
+      const double left = (run.x + static_cast<double>(first) * run.advance) * pixelsPerUnit;
+      const double right = (run.x + static_cast<double>(last + 1) * run.advance) * pixelsPerUnit;
+      const double top = run.top * pixelsPerUnit;
+      const double bottom = (run.top + run.height) * pixelsPerUnit;
+      // The line's band, a character wider on each side.
+      const double character = run.advance * pixelsPerUnit;
+      const Box box = inkBox(image, static_cast<int>(left - character), static_cast<int>(top),
+                             static_cast<int>(right + character), static_cast<int>(bottom + 1));
+      ASSERT_FALSE(box.empty());
+      EXPECT_NEAR(box.left, left, character / 3);
+      EXPECT_NEAR(box.right + 1, right, character / 3);
+      // Legible: a character's ink stands most of the cell's height.
+      EXPECT_GE(box.height(), (bottom - top) * 0.6);
+    }
+    // No ink outside the lines' cells (give or take a pixel).
+    int stray = 0;
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        if (image.at(x, y) < 128) continue;
+        bool inCell = false;
+        for (const GlyphRun& run : page.runs) {
+          inCell = inCell || (x + 1 >= run.x * pixelsPerUnit &&
+                              x <= (run.x + run.count * run.advance) * pixelsPerUnit &&
+                              y + 1 >= run.top * pixelsPerUnit &&
+                              y <= (run.top + run.height) * pixelsPerUnit);
+        }
+        stray += inCell ? 0 : 1;
+      }
+    }
+    EXPECT_EQ(stray, 0);
+  }
+}
+
+TEST_F(LabelPng, EachStyleChangesTheInkAsOnPaper) {
+  const std::string esc = "\x1b";
+  const std::string inchForm = esc + "C" + std::string(1, '\0') + "\x01";
+  const Image plain = render(inchForm + "XXXX\r\n");
+  const Box plainBox = inkBox(plain, 0, 0, plain.width, plain.height);
+  ASSERT_FALSE(plainBox.empty());
+
+  const Image bold = render(inchForm + esc + "EXXXX\r\n");
+  EXPECT_GT(inkTotal(bold), inkTotal(plain) * 5 / 4) << "emphasized prints heavier";
+  const Image doubleStrike = render(inchForm + esc + "GXXXX\r\n");
+  EXPECT_GT(inkTotal(doubleStrike), inkTotal(plain) * 5 / 4) << "double strike prints heavier";
+
+  const Box wide = inkBox(render(inchForm + "\x0eXXXX\r\n"), 0, 0, plain.width, plain.height);
+  EXPECT_NEAR(wide.width(), 2 * plainBox.width(), 4) << "double width";
+  const Box condensed = inkBox(render(inchForm + "\x0fXXXX\r\n"), 0, 0, plain.width, plain.height);
+  EXPECT_NEAR(condensed.width(), plainBox.width() * 7 / 12.0, 4) << "condensed";
+
+  const Box underlined =
+      inkBox(render(inchForm + esc + "-1XXXX\r\n"), 0, 0, plain.width, plain.height);
+  EXPECT_GT(underlined.bottom, plainBox.bottom + 2) << "underline below the letters";
+  EXPECT_GE(underlined.width(), 4 * 300 / 10 - 2) << "under the whole cells";
+
+  // Scripts: half as tall, in the lower or upper half of the line's 1/8 inch (37.5 pixels).
+  const Box subscript =
+      inkBox(render(inchForm + esc + "S1XXXX\r\n"), 0, 0, plain.width, plain.height);
+  const Box superscript =
+      inkBox(render(inchForm + esc + "S0XXXX\r\n"), 0, 0, plain.width, plain.height);
+  EXPECT_NEAR(subscript.height(), plainBox.height() / 2.0, 2);
+  EXPECT_NEAR(superscript.height(), plainBox.height() / 2.0, 2);
+  EXPECT_GE(subscript.top, 18) << "subscript in the lower half";
+  EXPECT_LE(subscript.bottom, 38);
+  EXPECT_LE(superscript.bottom, 19) << "superscript in the upper half";
+
+  // Italic: the top of an upright stroke stands right of its foot.
+  const Image italic = render(inchForm + esc + "4|\r\n");
+  const Image upright = render(inchForm + "|\r\n");
+  const Box italicBox = inkBox(italic, 0, 0, italic.width, italic.height);
+  const Box uprightBox = inkBox(upright, 0, 0, upright.width, upright.height);
+  const Box italicTop = inkBox(italic, 0, italicBox.top, italic.width, italicBox.top + 3);
+  const Box italicFoot =
+      inkBox(italic, 0, italicBox.bottom - 2, italic.width, italicBox.bottom + 1);
+  EXPECT_GT(italicTop.left, italicFoot.left + 3);
+  EXPECT_GT(italicBox.width(), uprightBox.width() + 3);
+}
+
+TEST_F(LabelPng, AnImageAPageAndOnlyThoseAskedFor) {
+  EscpPrinter printer;
+  printer.feed(fixtures::printedRun(3));
+  const std::string path = scratch_ / "run.png";
+  std::string error;
+  ASSERT_TRUE(writePages(printer.pages(), path, {}, error)) << error;
+  for (const char* name : {"run-1.png", "run-2.png", "run-3.png"})
+    EXPECT_EQ(readPng(scratch_ / name).width, 1050) << name;
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  std::filesystem::remove(scratch_ / "run-1.png");
+  std::filesystem::remove(scratch_ / "run-3.png");
+  ASSERT_TRUE(writePages(printer.pages(), path, {}, error, 2)) << error;
+  EXPECT_FALSE(std::filesystem::exists(scratch_ / "run-1.png"));
+  EXPECT_TRUE(std::filesystem::exists(scratch_ / "run-3.png"));
+}
+
+TEST_F(LabelPng, AnImageTooLargeIsRefused) {
+  // A 22-inch form 14 inches wide at 1200 dpi: 16800 by 26400 pixels.
+  const std::string stream =
+      "\x1b"
+      "C" +
+      std::string(1, '\0') +
+      "\x16"
+      "X";
+  std::string error;
+  EXPECT_FALSE(renderToFile(fixtures::Bytes(stream.begin(), stream.end()), scratch_ / "big.png",
+                            {.pageWidthInches = 14, .dotsPerInch = 1200}, error));
+  EXPECT_EQ(error, scratch_ / "big-1.png" +
+                       ": a page of 16800 by 26400 pixels is too large an image; use fewer dots "
+                       "per inch");
+  EXPECT_FALSE(std::filesystem::exists(scratch_ / "big-1.png"));
+}
+
+}  // namespace
+}  // namespace tarvin::render
