@@ -32,6 +32,13 @@ const std::vector<FirstRun>& firstRuns() {
       {"kwendar", {"--version"}, "", 0, "", "kwendar 1.0, 12-bit dictionary compressor\n"},
       {"tovrik", {}, "", 0, "\r\nTovrik, a command for each line of a list\r\nVersion 1.1\r\n", ""},
       {"tarvin", {}, "/dev/null", 1, "", "tarvin: standard input and output must be a terminal\n"},
+      {"tarvin-render",
+       {},
+       "",
+       2,
+       "",
+       "tarvin-render: INPUT and OUTPUT are missing\n"
+       "Try 'tarvin-render --help' for more information.\n"},
   };
   return runs;
 }
@@ -98,7 +105,8 @@ TEST_F(DebPackage, ControlNamesThePackageItsSectionAndTheLibrariesItNeeds) {
             "dos-utilities_1.0.0_" + architecture + ".deb");
   // dpkg-shlibdeps gives each library's package with the least version the programs need.
   const std::string depends = field("Depends");
-  for (const char* library : {"libc6 (>= ", "libstdc++6 (>= ", "libncursesw6 (>= "}) {
+  for (const char* library :
+       {"libc6 (>= ", "libstdc++6 (>= ", "libncursesw6 (>= ", "libcairo2 (>= "}) {
     EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
   }
 }
