@@ -1,6 +1,6 @@
 # The Debian package of everything dos_program installs: `cpack -G DEB` in the build
 # directory. The version is the project's; the dependencies are the shared libraries the
-# programs link, as dpkg-shlibdeps names them.
+# programs link, as dpkg-shlibdeps names them, and the font the rendered labels use.
 
 set(DOS_PACKAGE_MAINTAINER "DOS utilities maintainers <maintainers@example.org>"
     CACHE STRING "Maintainer field of the Debian package")
@@ -23,6 +23,8 @@ runs each command, or writes the commands out as a batch file.]])
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# tarvin-render and tarvin's PDF and PNG printers draw the text in this face.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
 set(CPACK_STRIP_FILES ON)
 # Debian keeps its manual pages compressed.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/CompressManualPages.cmake)

@@ -105,8 +105,8 @@ TEST_F(DebPackage, ControlNamesThePackageItsSectionAndTheLibrariesItNeeds) {
             "dos-utilities_1.0.0_" + architecture + ".deb");
   // dpkg-shlibdeps gives each library's package with the least version the programs need.
   const std::string depends = field("Depends");
-  for (const char* library :
-       {"libc6 (>= ", "libstdc++6 (>= ", "libncursesw6 (>= ", "libcairo2 (>= "}) {
+  for (const char* library : {"libc6 (>= ", "libstdc++6 (>= ", "libncursesw6 (>= ",
+                              "libcairo2 (>= ", "fonts-dejavu-core"}) {
     EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
   }
 }
