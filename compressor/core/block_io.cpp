@@ -18,6 +18,45 @@ std::int32_t readIntoRing(BlockIo& io, ByteRing& ring, std::int16_t from, std::i
   return got;
 }
 
+// Packs the codes from `code` to `end` into groups in blockBuffer, holding back the last one
+// when it has no partner yet. A full block is written only when a further group must go
+// in. false when a block write fails.
+bool packCodes(BlockIo& io, const std::uint16_t* code, const std::uint16_t* const end) {
+  RunState& run = io.run;
+  if (code == end) return true;
+  std::uint16_t first = run.heldCode;
+  if (run.halfPending == 0) first = *code++;
+  while (code != end) {
+    if (run.blockFill == static_cast<std::int16_t>(kBlockBufferBytes)) {
+      run.outputCount += static_cast<std::int32_t>(kBlockBufferBytes);
+      const std::int32_t put = io.dos.write(run.outputHandle, run.blockBuffer,
+                                            static_cast<std::int32_t>(kBlockBufferBytes));
+      if (put != static_cast<std::int32_t>(kBlockBufferBytes)) return false;
+      run.blockFill = 0;
+    }
+    // As many whole groups as the codes and the block have room for, in one go.
+    const auto room = (static_cast<int>(kBlockBufferBytes) - run.blockFill) / kGroupBytes;
+    const auto groups = static_cast<int>(std::min<std::ptrdiff_t>(room, (end - code + 1) / 2));
+    std::uint8_t* group = run.blockBuffer + run.blockFill;
+    for (int done = 1; done < groups; ++done) {
+      packGroup(group, first, code[0]);
+      first = code[1];
+      code += 2;
+      group += kGroupBytes;
+    }
+    packGroup(group, first, *code++);
+    run.blockFill = static_cast<std::int16_t>(run.blockFill + groups * kGroupBytes);
+    if (code == end) {
+      run.halfPending = 0;
+      return true;
+    }
+    first = *code++;
+  }
+  run.heldCode = first;
+  run.halfPending = 1;
+  return true;
+}
+
 }  // namespace
 
 void progressTick(BlockIo& io) {
@@ -64,25 +103,12 @@ std::int16_t fillInputRing(BlockIo& io, ByteRing& ring) {
 }
 
 std::int16_t drainCodeRing(BlockIo& io, CodeRing& ring) {
-  RunState& run = io.run;
-  for (std::int16_t slot = ring.head; slot != ring.tail; slot = nextSlot(ring, slot)) {
-    const std::uint16_t code = ring.storage[slot];
-    if (run.halfPending == 0) {
-      run.heldCode = code;
-      run.halfPending = 1;
-      continue;
-    }
-    if (run.blockFill == static_cast<std::int16_t>(kBlockBufferBytes)) {
-      run.outputCount += static_cast<std::int32_t>(kBlockBufferBytes);
-      const std::int32_t put = io.dos.write(run.outputHandle, run.blockBuffer,
-                                            static_cast<std::int32_t>(kBlockBufferBytes));
-      if (put != static_cast<std::int32_t>(kBlockBufferBytes)) return -1;
-      run.blockFill = kGroupBytes;
-    } else {
-      run.blockFill = static_cast<std::int16_t>(run.blockFill + kGroupBytes);
-    }
-    packGroup(run.blockBuffer + run.blockFill - kGroupBytes, run.heldCode, code);
-    run.halfPending = 0;
+  const std::uint16_t* const slots = ring.storage;
+  if (ring.head <= ring.tail) {
+    if (!packCodes(io, slots + ring.head, slots + ring.tail)) return -1;
+  } else if (!packCodes(io, slots + ring.head, slots + ring.last + 1) ||
+             !packCodes(io, slots, slots + ring.tail)) {
+    return -1;
   }
   ring.head = ring.tail;
   return 0;
