@@ -113,7 +113,7 @@ TEST(KwendarCores, CallbackFailuresGiveTheirStatus) {
     ByteRing out{bytes, 2, 0, 0, 0};
     CodeRing in{codes, 3, 0, 3};
     EXPECT_EQ(decodeStream({failingFill, nullptr}, {failingDrain, nullptr}, *tables.phrases,
-                           *tables.leaves, out, in),
+                           *tables.leaves, *tables.window, out, in),
               StatusFirstByteWriteFailed);
   }
   // "a" then "aa": the ring fills in the middle of the second phrase.
@@ -122,14 +122,14 @@ TEST(KwendarCores, CallbackFailuresGiveTheirStatus) {
     ByteRing out{bytes, 2, 0, 0, 0};
     CodeRing in{run, 3, 0, 3};
     EXPECT_EQ(decodeStream({failingFill, nullptr}, {failingDrain, nullptr}, *tables.phrases,
-                           *tables.leaves, out, in),
+                           *tables.leaves, *tables.window, out, in),
               StatusByteWriteFailed);
   }
   {
     ByteRing out{bytes, 2, 0, 0, 0};
     CodeRing in{codes, 3, 0, 0};
     EXPECT_EQ(decodeStream({failingFill, nullptr}, {failingDrain, nullptr}, *tables.phrases,
-                           *tables.leaves, out, in),
+                           *tables.leaves, *tables.window, out, in),
               StatusCodeReadFailed);
   }
   // Encoder: a failing first fill, a failing later fill, a failing drain.
