@@ -9,11 +9,11 @@ namespace {
 
 // Whether the encoder could have sent `code` in the step that made `entry`: the end code,
 // a byte code, or an entry made in an earlier step. Before the codes run out the entries
-// made are those below `entry`; after that, every one but `entry`.
+// made are those below `entry`, which is above every byte code; after that, every one but
+// `entry`. Worked out without branches: whether a code is a byte code follows no pattern.
 bool codeIsMade(std::uint16_t code, Allocation allocation) {
-  if (code < kFirstEntryCode) return true;
-  if (code > kLastCode) return false;
-  return allocation.recycled ? code != allocation.code : code < allocation.code;
+  return allocation.recycled ? (code <= kLastCode) & (code != allocation.code)
+                             : code < allocation.code;
 }
 
 // Writes the phrase of `code` (of `length` bytes) to `to`, from the last byte back to the
@@ -77,6 +77,12 @@ struct PendingOutput {
   }
 };
 
+// The code ring's head after the codes taken up to `next`.
+void storeHead(CodeRing& codes, const std::uint16_t* next) {
+  const auto head = static_cast<std::int16_t>(next - codes.storage);
+  codes.head = head == codes.last + 1 ? 0 : head;
+}
+
 // The newest history a slide keeps: more than the longest phrase, so the entry made one
 // step earlier is always still there.
 inline constexpr std::uint32_t kWindowKeptBytes = kWindowHistoryBytes / 2;
@@ -89,29 +95,41 @@ std::int16_t decodeStream(CodeRingCallback fill, ByteRingCallback drain, PhraseT
   resetDictionary(leaves);
   resetWindow(window);
   std::int16_t nextFree = kFirstEntryCode;
-  std::uint32_t previous = 0;  // the entry made one step earlier, still without its suffix
+  // The entry made one step earlier, still without its suffix; before the first step record
+  // 0, which belongs to no entry and takes the suffix instead.
+  std::uint32_t previous = 0;
   std::uint8_t* const bytes = window.bytes.data();
   std::uint32_t* const spans = window.spans.data();
   std::uint32_t out = kWindowHistoryStart;  // where the next phrase goes in the window
   PendingOutput pending{output, bytes, out, static_cast<std::uint32_t>(freeSlots(output))};
+  // Codes are taken through a pointer up to the end of the run of queued codes that lies
+  // before the ring's end or its tail; the ring's head is stored back when the run is used up.
+  const std::uint16_t* nextCode = codes.storage + codes.head;
+  const std::uint16_t* codeStop = nextCode;
   for (;;) {
-    while (ringEmpty(codes)) {
-      if (fill(codes) != 0) {
-        pending.putAll(out);
-        return StatusCodeReadFailed;
+    if (nextCode == codeStop) {
+      storeHead(codes, nextCode);
+      while (ringEmpty(codes)) {
+        if (fill(codes) != 0) {
+          pending.putAll(out);
+          return StatusCodeReadFailed;
+        }
       }
+      nextCode = codes.storage + codes.head;
+      codeStop = codes.storage + (codes.tail > codes.head ? codes.tail : codes.last + 1);
     }
-    const std::uint16_t code = codes.storage[codes.head];
-    codes.head = nextSlot(codes, codes.head);
+    const std::uint16_t code = *nextCode++;
 
     const Allocation allocation = allocateCode(leaves, phrases, nextFree);
-    if (!codeIsMade(code, allocation)) {
+    if (!codeIsMade(code, allocation)) [[unlikely]] {
+      storeHead(codes, nextCode);
       pending.putAll(out);
       return StatusInvalidData;
     }
     const std::uint32_t entry = allocation.code;
-    if (code == kEndCode) {
-      if (previous != 0) phrases[previous].suffix = kEndCode;
+    if (code == kEndCode) [[unlikely]] {
+      storeHead(codes, nextCode);
+      phrases[previous].suffix = kEndCode;
       pending.putAll(out);
       output.ended = 1;
       return 0;
@@ -119,34 +137,36 @@ std::int16_t decodeStream(CodeRingCallback fill, ByteRingCallback drain, PhraseT
 
     std::uint32_t span = spans[code];
     const std::uint32_t length = spanLength(span);
-    if (out + length > kWindowEnd) {
+    if (out + length > kWindowEnd) [[unlikely]] {
       pending.putAll(out);
       out = slideWindow(window, out - kWindowKeptBytes, out);
       pending.from = out;
       span = spans[code];
     }
     // The entry made one step earlier ends with the first byte of this phrase. When code is
-    // that entry, its phrase runs one byte into this one: that byte is its first byte.
+    // that entry, its phrase runs one byte into this one, so that byte goes in first.
     std::uint8_t* const to = bytes + out;
     const std::uint32_t start = spanStart(span);
-    if (start != 0) {
-      const std::uint8_t first = bytes[start];
+    if (start != 0) [[likely]] {
+      to[0] = bytes[start];
       copyPhrase(to, bytes + start, length);
-      if (code == previous) to[length - 1] = first;
     } else {
       writeFromChain(phrases, code, length, to);
     }
-    if (previous != 0) phrases[previous].suffix = static_cast<std::uint16_t>(to[0] + 1);
-    if (code >= kFirstEntryCode) spans[code] = makeSpan(out, length);
+    phrases[previous].suffix = static_cast<std::uint16_t>(to[0] + 1);
+    spans[code] = makeSpan(out, length);
     spans[entry] = makeSpan(out, length + 1);
 
     const std::uint32_t phrase = out;
     out += length;
-    if (length <= pending.room) {
+    if (length <= pending.room) [[likely]] {
       pending.room -= length;
     } else {
       const std::int16_t status = pending.putDraining(drain, out, phrase);
-      if (status != 0) return status;
+      if (status != 0) {
+        storeHead(codes, nextCode);
+        return status;
+      }
     }
 
     addDependent(leaves, code);

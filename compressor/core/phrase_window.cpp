@@ -6,9 +6,9 @@ namespace kwendar {
 
 void resetWindow(PhraseWindow& window) {
   window.spans.fill(0);
-  for (std::uint32_t value = 0; value < 256; ++value) {
-    window.bytes[value] = static_cast<std::uint8_t>(value);
-    window.spans[value + 1] = makeSpan(value, 1);
+  for (std::uint32_t code = 1; code < kFirstEntryCode; ++code) {
+    window.bytes[code] = static_cast<std::uint8_t>(code - 1);
+    window.spans[code] = makeSpan(code, 1);
   }
 }
 
@@ -16,6 +16,11 @@ std::uint32_t slideWindow(PhraseWindow& window, std::uint32_t keepFrom, std::uin
   const std::uint32_t shift = keepFrom - kWindowHistoryStart;
   std::memmove(window.bytes.data() + kWindowHistoryStart, window.bytes.data() + keepFrom,
                end - keepFrom);
+  // A byte code that falls out goes back to its own byte.
+  for (std::uint32_t code = 1; code < kFirstEntryCode; ++code) {
+    const std::uint32_t start = spanStart(window.spans[code]);
+    window.spans[code] = makeSpan(start >= keepFrom ? start - shift : code, 1);
+  }
   for (std::uint32_t code = kFirstEntryCode; code < kCodeCount; ++code) {
     const std::uint32_t span = window.spans[code];
     const std::uint32_t start = spanStart(span);

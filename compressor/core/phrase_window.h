@@ -12,8 +12,8 @@
 namespace kwendar {
 
 inline constexpr std::uint32_t kWindowHistoryBytes = 256 * 1024;
-// Bytes 0..255 hold the byte values themselves: the phrases of the byte codes never leave.
-inline constexpr std::uint32_t kWindowHistoryStart = 256;
+// Byte code c has its phrase, the byte c - 1, at position c for good. Position 0 is not used.
+inline constexpr std::uint32_t kWindowHistoryStart = kFirstEntryCode;
 inline constexpr std::uint32_t kWindowEnd = kWindowHistoryStart + kWindowHistoryBytes;
 // Copies move whole blocks and may write this far past a phrase's end, and read as far past
 // its start.
