@@ -159,50 +159,53 @@ std::int16_t fillCodeRing(BlockIo& io, CodeRing& ring) {
   RunState& run = io.run;
   const int slots = ring.last + 1;
   std::uint16_t* const storage = ring.storage;
-  std::int16_t tail = ring.tail;
-  const auto put = [&](std::uint16_t code) {
-    storage[tail] = code;
-    tail = nextSlot(ring, tail);
-  };
+  int tail = ring.tail;
   for (;;) {
     const int free = (ring.head - tail - 1 + slots) % slots;
     if (free == 0) break;
-    // Whole groups of the block go in two codes at a time while the ring has room for both;
-    // readCode handles everything else the same way, one code at a time.
+    // Whole groups of the block go in two codes at a time while the ring has room for both
+    // before its end; readCode handles everything else the same way, one code at a time.
     const int groups = run.halfPending == 0 && run.inputEnded == 0
-                           ? std::min((run.blockCount - run.blockFill) / kGroupBytes, free / 2)
+                           ? std::min((run.blockCount - run.blockFill) / kGroupBytes,
+                                      std::min(free, slots - tail) / 2)
                            : 0;
     if (groups > 0) {
       const std::uint8_t* group = run.blockBuffer + run.blockFill;
       const std::uint8_t* const end = group + groups * kGroupBytes;
-      bool ended = false;
-      while (group != end && !ended) {
-        const std::uint16_t first = firstCode(group);
-        const std::uint16_t second = secondCode(group);
+      std::uint16_t* to = storage + tail;
+      std::uint16_t first = 0;
+      std::uint16_t second = 0;
+      while (group != end) {
+        first = firstCode(group);
+        second = secondCode(group);
         group += kGroupBytes;
-        put(first);
-        if (first == kEndCode) {
-          run.heldCode = second;
-          run.halfPending = 1;
-          ended = true;
-        } else {
-          put(second);
-          ended = second == kEndCode;
-        }
+        to[0] = first;
+        to[1] = second;
+        to += 2;
+        if (first == kEndCode || second == kEndCode) break;
       }
       run.blockFill = static_cast<std::int16_t>(group - run.blockBuffer);
-      if (ended) break;
+      tail = static_cast<int>(to - storage);
+      if (first == kEndCode) {
+        // Nothing goes in behind the end code: the second code of its group is held back.
+        --tail;
+        run.heldCode = second;
+        run.halfPending = 1;
+      }
+      if (tail == slots) tail = 0;
+      if (first == kEndCode || second == kEndCode) break;
       continue;
     }
     const std::int32_t code = readCode(io);
     if (code < 0) {
-      ring.tail = tail;
+      ring.tail = static_cast<std::int16_t>(tail);
       return -1;
     }
-    put(static_cast<std::uint16_t>(code));
+    storage[tail] = static_cast<std::uint16_t>(code);
+    tail = tail + 1 == slots ? 0 : tail + 1;
     if (code == kEndCode) break;
   }
-  ring.tail = tail;
+  ring.tail = static_cast<std::int16_t>(tail);
   return 0;
 }
 
