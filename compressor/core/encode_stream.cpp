@@ -8,7 +8,7 @@ std::int16_t encodeStream(ByteRingCallback fill, CodeRingCallback drain, PhraseT
                           LeafList& leaves, HashIndex& index, ByteRing& input, CodeRing& codes) {
   resetDictionary(leaves);
   std::int16_t nextFree = kFirstEntryCode;
-  clearIndex(index);
+  clearIndex(index, phrases);
 
   while (ringEmpty(input) && input.ended == 0) {
     if (fill(input) != 0) return StatusReadFirstFailed;
@@ -57,8 +57,6 @@ std::int16_t encodeStream(ByteRingCallback fill, CodeRingCallback drain, PhraseT
       }
       suffix = next == stop ? kEndCode : *next++ + 1U;
       bucket = bucketOf(match, suffix);
-      // A leaf is the prefix of no entry, so there is nothing to look up.
-      if (leaves[match].newer >= 0) break;
       const std::uint32_t found = findEntry(
           index, phrases, bucket,
           recordKey({static_cast<std::uint16_t>(match), static_cast<std::uint16_t>(suffix)}));

@@ -1,7 +1,8 @@
 // The encoder's index of dictionary entries by prefix and suffix, for constant-time
 // look-ups: chains of entries per bucket, linked both ways so that a recycled entry leaves
 // its chain in a few stores. With four buckets per entry code most chains hold at most one
-// entry, and a look-up that finds nothing reads one word.
+// entry. A look-up tests the first entry of the chain with one branch, which fails only at
+// the end of a phrase (an empty chain compares the sentinel record 0) or on a collision.
 #pragma once
 
 #include <array>
@@ -16,16 +17,21 @@ inline constexpr int kBucketBits = 14;
 inline constexpr std::uint32_t kBucketCount = 1U << kBucketBits;
 
 // next: the entry after this one in its bucket's chain, 0 at the end; previous: the entry
-// before it, 0 when it is the first. Record 0 belongs to no entry: it takes the writes
-// aimed at the neighbours a chain's first or last entry does not have.
+// before it, or kChainStart when it is the first. Two records belong to no entry and take
+// the writes aimed at the neighbours a chain's ends do not have: record kChainStart those
+// at the one before the first, record 0 those at the one after the last, so that record
+// 0's `next` stays 0.
 struct ChainLinks {
   std::uint16_t next;
   std::uint16_t previous;
 };
+inline constexpr std::uint16_t kChainStart = kCodeCount;
 
 struct HashIndex {
-  std::array<std::uint16_t, kBucketCount> bucketHead;  // 0: the chain is empty
-  std::array<ChainLinks, kCodeCount> links;            // indexed by code
+  // 0: the chain is empty. One more than the buckets: the last takes the writes aimed at
+  // the head of a chain that a removal does not change.
+  std::array<std::uint16_t, kBucketCount + 1> bucketHead;
+  std::array<ChainLinks, kCodeCount + 1> links;  // indexed by code
 };
 
 // Spreads the suffixes over the buckets; indexed by byte code, or 0 for the end of input.
@@ -58,31 +64,39 @@ inline std::uint32_t recordKey(const PhraseRecord& record) {
   return key;
 }
 
-inline void clearIndex(HashIndex& index) {
+// Empties every chain. Record 0 of `phrases`, which is no entry, gets a prefix of 0, which
+// no look-up asks for: the look-up in an empty chain compares it and finds nothing.
+inline void clearIndex(HashIndex& index, PhraseTable& phrases) {
   index.bucketHead.fill(0);
+  index.links[0].next = 0;
+  phrases[0] = {0, 0};
 }
 
 // The entry whose record is `wanted` in `bucket`, or 0.
 inline std::uint32_t findEntry(const HashIndex& index, const PhraseTable& phrases,
                                std::uint32_t bucket, std::uint32_t wanted) {
   std::uint32_t candidate = index.bucketHead[bucket];
-  while (candidate != 0 && recordKey(phrases[candidate]) != wanted)
-    candidate = index.links[candidate].next;
-  return candidate;
+  if (recordKey(phrases[candidate]) == wanted) return candidate;
+  for (candidate = index.links[candidate].next; candidate != 0;
+       candidate = index.links[candidate].next) {
+    if (recordKey(phrases[candidate]) == wanted) return candidate;
+  }
+  return 0;
 }
 
 // Puts `entry` first in the chain of `bucket`.
 inline void insertEntry(HashIndex& index, std::uint32_t bucket, std::uint32_t entry) {
   const std::uint16_t first = index.bucketHead[bucket];
-  index.links[entry] = {first, 0};
+  index.links[entry] = {first, kChainStart};
   index.links[first].previous = static_cast<std::uint16_t>(entry);
   index.bucketHead[bucket] = static_cast<std::uint16_t>(entry);
 }
 
-// Takes `entry` out of the chain of `bucket`.
+// Takes `entry` out of the chain of `bucket`, with the same stores wherever it stands.
 inline void removeEntry(HashIndex& index, std::uint32_t bucket, std::uint32_t entry) {
   const ChainLinks links = index.links[entry];
-  if (links.previous == 0) index.bucketHead[bucket] = links.next;
+  const bool first = links.previous == kChainStart;
+  index.bucketHead[choose(first, static_cast<std::uint16_t>(bucket), kBucketCount)] = links.next;
   index.links[links.previous].next = links.next;
   index.links[links.next].previous = links.previous;
 }
