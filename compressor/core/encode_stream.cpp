@@ -42,7 +42,7 @@ std::int16_t encodeStream(ByteRingCallback fill, CodeRingCallback drain, PhraseT
     std::uint32_t suffix;
     std::uint32_t bucket;
     for (;;) {
-      if (next == stop) {
+      if (next == stop) [[unlikely]] {
         auto head = static_cast<std::int16_t>(next - bytes);
         if (head == input.last + 1) head = 0;
         if (head == input.tail) {
@@ -54,8 +54,13 @@ std::int16_t encodeStream(ByteRingCallback fill, CodeRingCallback drain, PhraseT
         }
         next = bytes + head;
         stop = bytes + (input.tail >= head ? input.tail : input.last + 1);
+        if (next == stop) {  // the end of the input
+          suffix = kEndCode;
+          bucket = bucketOf(match, suffix);
+          break;
+        }
       }
-      suffix = next == stop ? kEndCode : *next++ + 1U;
+      suffix = *next++ + 1U;
       bucket = bucketOf(match, suffix);
       const std::uint32_t found = findEntry(
           index, phrases, bucket,
