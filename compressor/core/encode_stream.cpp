@@ -31,11 +31,13 @@ std::int16_t encodeStream(ByteRingCallback fill, CodeRingCallback drain, PhraseT
   int codeTail = codes.tail;
   int codeRoom = (codes.head - codeTail - 1 + codeSlotCount) % codeSlotCount;
   while (cur != kEndCode) {
-    const Allocation allocation = allocateCode(leaves, phrases, nextFree);
-    const std::uint32_t entry = allocation.code;
-    if (allocation.recycled) {
+    std::uint32_t entry;
+    if (nextFree == kNoFreeCode) [[likely]] {
+      entry = recycleOldestLeaf(leaves, phrases);
       const PhraseRecord old = phrases[entry];
       removeEntry(index, bucketOf(old.prefix, old.suffix), entry);
+    } else {
+      entry = takeFreeCode(leaves, nextFree);
     }
 
     std::uint32_t match = cur;

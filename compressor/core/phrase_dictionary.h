@@ -70,15 +70,16 @@ inline void addDependent(LeafList& leaves, std::uint16_t m) {
   leaves[m].newer = static_cast<std::int16_t>(choose(leaf, 0xFFFF, newer - 1U));
 }
 
-// A fresh code while any is left, else the oldest leaf, whose PhraseTable record still
-// holds its old prefix and suffix. Its prefix loses a dependent and may become a leaf.
-inline Allocation allocateCode(LeafList& leaves, const PhraseTable& phrases,
-                               std::int16_t& nextFree) {
-  if (nextFree != kNoFreeCode) {
-    const auto code = static_cast<std::uint16_t>(nextFree);
-    nextFree = leaves[code].older;
-    return {code, false};
-  }
+// Takes the next fresh code off the free list.
+inline std::uint16_t takeFreeCode(const LeafList& leaves, std::int16_t& nextFree) {
+  const auto code = static_cast<std::uint16_t>(nextFree);
+  nextFree = leaves[code].older;
+  return code;
+}
+
+// Takes the oldest leaf off the list, whose PhraseTable record still holds its old prefix
+// and suffix. Its prefix loses a dependent and may become a leaf.
+inline std::uint16_t recycleOldestLeaf(LeafList& leaves, const PhraseTable& phrases) {
   const auto code = static_cast<std::uint16_t>(leaves[0].newer);
   const std::int16_t after = leaves[code].newer;
   leaves[static_cast<std::uint16_t>(after)].older = 0;
@@ -96,7 +97,14 @@ inline Allocation allocateCode(LeafList& leaves, const PhraseTable& phrases,
   leaves[choose(becomesLeaf, newestCode, prefix)].newer =
       static_cast<std::int16_t>(choose(becomesLeaf, prefix, count));
   leaves[0].older = static_cast<std::int16_t>(choose(becomesLeaf, prefix, newestCode));
-  return {code, true};
+  return code;
+}
+
+// A fresh code while any is left, else the oldest leaf.
+inline Allocation allocateCode(LeafList& leaves, const PhraseTable& phrases,
+                               std::int16_t& nextFree) {
+  if (nextFree != kNoFreeCode) return {takeFreeCode(leaves, nextFree), false};
+  return {recycleOldestLeaf(leaves, phrases), true};
 }
 
 }  // namespace kwendar
