@@ -2,6 +2,8 @@
 // that the encoder cannot produce.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "decode_stream.h"
 #include "encode_stream.h"
 #include "ring_feeders.h"
@@ -89,6 +91,26 @@ TEST(KwendarCores, DecoderRefusesTheRecycledCodeOfItsOwnStep) {
   EXPECT_EQ(decodeCodes(codes).status, StatusInvalidData);
   codes.back() = 4094;  // still in use: fine
   EXPECT_EQ(decodeCodes(codes).status, 0);
+}
+
+TEST(KwendarCores, PhrasesThatSlidOutOfTheWindowAreRebuiltFromTheirChains) {
+  // Entries made at the start, then a run long enough to push them out of the decoder's
+  // window without recycling them, then the start again, coded mostly with those entries.
+  const std::string start = "abcabcabcabcabc";
+  const std::string text = start + std::string(kWindowHistoryBytes + 100'000, 'z') + start;
+  const std::vector<std::uint8_t> input(text.begin(), text.end());
+  const auto encoded = encodeBytes(input);
+  ASSERT_EQ(encoded.status, 0);
+  ASSERT_LT(encoded.codes.size(), 3839u);  // nothing recycled
+  const Codes firstCodes(encoded.codes.begin(), encoded.codes.begin() + 7);
+  ASSERT_EQ(firstCodes, (Codes{98, 99, 100, 257, 259, 258, 260}));
+  const Codes lastCodes(encoded.codes.end() - 4, encoded.codes.end());
+  // 262 = "bca" and 261 = "cab" were made before the run.
+  EXPECT_EQ(lastCodes, (Codes{262, 1117, 261, 100}));
+
+  const auto decoded = decodeCodes(encoded.codes);
+  ASSERT_EQ(decoded.status, 0);
+  EXPECT_TRUE(decoded.bytes == input);
 }
 
 std::int16_t failingDrain(void*, ByteRing&) {
