@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fake_run.h"
@@ -36,9 +37,11 @@ Bytes text(std::size_t length) {
   Bytes bytes;
   while (bytes.size() < length) {
     const unsigned rank = random() % (1500 + static_cast<unsigned>(bytes.size() / 400));
-    std::string word = "w" + std::to_string(rank * 7919 % 100003);
-    word += random() % 7 == 0 ? ",\r\n" : " ";
-    bytes.insert(bytes.end(), word.begin(), word.end());
+    const std::string number = std::to_string(rank * 7919 % 100003);
+    const std::string_view end = random() % 7 == 0 ? ",\r\n" : " ";
+    bytes.push_back('w');
+    bytes.insert(bytes.end(), number.begin(), number.end());
+    bytes.insert(bytes.end(), end.begin(), end.end());
   }
   bytes.resize(length);
   return bytes;
@@ -75,7 +78,9 @@ Bytes binary(std::size_t length) {
         bytes.insert(bytes.end(), random() % 300, 0);
         break;
       default: {
-        const std::string name = "_ZN6kwendar" + std::to_string(random() % 500) + "symbol";
+        std::string name = "_ZN6kwendar";
+        name += std::to_string(random() % 500);
+        name += "symbol";
         bytes.insert(bytes.end(), name.begin(), name.end());
         bytes.push_back(0);
       }
@@ -291,7 +296,8 @@ TEST(KwendarStreams, FailedWritesLeaveTheRecordedOutcomes) {
     for (int call = 1; call <= c.calls; ++call) {
       const Outcome outcome =
           runWith(c.direction, inputOf(c.direction, c.sample), {Fault::FailWrite, call});
-      statuses += (call == 1 ? "" : " ") + std::to_string(outcome.status);
+      if (call != 1) statuses += ' ';
+      statuses += std::to_string(outcome.status);
       rows += row(std::to_string(call), outcome);
     }
     EXPECT_EQ(statuses, c.statuses) << c.sample;
