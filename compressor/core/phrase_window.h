@@ -43,11 +43,12 @@ inline std::uint32_t spanLength(std::uint32_t span) {
 void resetWindow(PhraseWindow& window);
 
 // Copies `length` bytes from `from` to `to`, which lies after it; blocks of kCopyBlockBytes,
-// so bytes up to a block past the end of both may be read and written.
+// so bytes up to a block past the end of both may be read and written. A block is read
+// whole before it is written, so one that overlaps its destination copies what was there.
 inline void copyPhrase(std::uint8_t* to, const std::uint8_t* from, std::uint32_t length) {
   std::uint8_t* const end = to + length;
   do {
-    std::memcpy(to, from, kCopyBlockBytes);
+    std::memmove(to, from, kCopyBlockBytes);
     to += kCopyBlockBytes;
     from += kCopyBlockBytes;
   } while (to < end);
