@@ -1,6 +1,7 @@
 #include "decode_stream.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "run_state.h"
 
