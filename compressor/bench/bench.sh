@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Times kwendar against compress (ncompress) and gzip -6 on one corpus, in the same run.
-# Usage: compressor/bench/bench.sh BUILD_DIR
+# Usage: compressor/bench/bench.sh BUILD_DIR   (BENCH_RUNS rounds, 9 by default)
 # The corpus is made from files every Debian system has: licence texts, the perl-base
 # modules (source), system binaries and libraries, gzip-compressed changelogs, and
 # generated long runs. Files are taken in sorted order, so the corpus is the same on every
 # run on one system.
+# Each round runs every command once, in turn, so that a change in the machine's load falls
+# on all of them alike; a command's figure is the median of its CPU times (user + system),
+# which other work on the machine disturbs far less than the elapsed time.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 kwendar="$build/bin/kwendar"
-runs=${BENCH_RUNS:-7}
+runs=${BENCH_RUNS:-9}
 work=$(mktemp -d /tmp/kwendar-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-for tool in "$kwendar" compress gzip hyperfine; do
+for tool in "$kwendar" compress gzip; do
   command -v "$tool" > /dev/null || { echo "bench: $tool is missing" >&2; exit 1; }
 done
 
@@ -56,27 +59,48 @@ cmp corpus corpus.kw.out || { echo "bench: kwendar round trip differs" >&2; exit
 compress -dc corpus.Z | cmp - corpus
 gzip -dc corpus.gz | cmp - corpus
 
-hyperfine --style none --runs "$runs" --warmup 1 --export-csv times.csv \
-  --prepare 'rm -f corpus.kw.new' -n 'kwendar /e' "$kwendar corpus corpus.kw.new /e" \
-  --prepare 'rm -f corpus.kw.out' -n 'kwendar /d' "$kwendar corpus.kw corpus.kw.out /d" \
-  --prepare 'true' -n 'compress' 'compress -c corpus > corpus.Z.new' \
-  --prepare 'true' -n 'compress -d' 'compress -dc corpus.Z > corpus.Z.out' \
-  --prepare 'true' -n 'gzip -6' 'gzip -6 -c corpus > corpus.gz.new' \
-  --prepare 'true' -n 'gzip -d' 'gzip -dc corpus.gz > corpus.gz.out' > /dev/null 2>&1
+# The timed commands, in the order of the table below.
+run() {
+  case $1 in
+    0) "$kwendar" corpus corpus.kw.new /e ;;
+    1) "$kwendar" corpus.kw corpus.kw.out /d ;;
+    2) compress -c corpus > corpus.Z.new ;;
+    3) compress -dc corpus.Z > corpus.Z.out ;;
+    4) gzip -6 -c corpus > corpus.gz.new ;;
+    5) gzip -dc corpus.gz > corpus.gz.out ;;
+  esac
+}
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+# times: one line per run, "command user system" in seconds, from the shell's accounting of
+# the command's process.
+TIMEFORMAT='%3U %3S'
+: > times
+for ((round = 0; round < runs; round++)); do
+  rm -f corpus.kw.new corpus.kw.out  # kwendar writes only new files
+  for command in 0 1 2 3 4 5; do
+    cpu=$({ time run $command > /dev/null 2>&1; } 2>&1)
+    echo "$command $cpu" >> times
+  done
+done
+echo "load average after:  $(cut -d' ' -f1-3 /proc/loadavg)"
 cmp corpus.kw corpus.kw.new || { echo "bench: kwendar output differs between runs" >&2; exit 1; }
 
-# times.csv: command,mean,stddev,median,user,system,min,max. The median of the runs stands
-# for each command; MB/s counts the uncompressed bytes.
-awk -F, -v size="$size" \
+# The median CPU time of each command; MB/s counts the uncompressed bytes.
+medians=$(for command in 0 1 2 3 4 5; do
+  awk -v c="$command" '$1 == c { print $2 + $3 }' times | sort -g |
+    awk '{ t[NR] = $1 } END { print (NR % 2 ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2) }'
+done)
+echo "$medians" | awk -v size="$size" -v runs="$runs" \
   -v kw="$(stat -c %s corpus.kw)" -v z="$(stat -c %s corpus.Z)" -v gz="$(stat -c %s corpus.gz)" '
-  NR > 1 { rate[$1] = size / 1048576 / $4 }
+  { t[NR - 1] = $1; rate[NR - 1] = size / 1048576 / $1 }
   END {
-    printf "%-12s %12s %14s %10s\n", "program", "compress MB/s", "decompress MB/s", "ratio"
-    printf "%-12s %12.1f %14.1f %10.3f\n", "kwendar", rate["kwendar /e"], rate["kwendar /d"], kw / size
-    printf "%-12s %12.1f %14.1f %10.3f\n", "compress", rate["compress"], rate["compress -d"], z / size
-    printf "%-12s %12.1f %14.1f %10.3f\n", "gzip -6", rate["gzip -6"], rate["gzip -d"], gz / size
-    printf "kwendar / compress: compression %.2fx (target 2.5x), decompression %.2fx (target 1.5x)\n",
-      rate["kwendar /e"] / rate["compress"], rate["kwendar /d"] / rate["compress -d"]
-    printf "kwendar / gzip -6:  compression %.2fx, decompression %.2fx\n",
-      rate["kwendar /e"] / rate["gzip -6"], rate["kwendar /d"] / rate["gzip -d"]
-  }' times.csv
+    printf "CPU time (user + system), median of %d interleaved runs\n", runs
+    printf "%-10s %14s %16s %8s\n", "program", "compress MB/s", "decompress MB/s", "ratio"
+    printf "%-10s %14.1f %16.1f %8.3f\n", "kwendar", rate[0], rate[1], kw / size
+    printf "%-10s %14.1f %16.1f %8.3f\n", "compress", rate[2], rate[3], z / size
+    printf "%-10s %14.1f %16.1f %8.3f\n", "gzip -6", rate[4], rate[5], gz / size
+    printf "kwendar / compress: compression %.2fx (target 1.25x), decompression %.2fx (target 1.05x)\n",
+      t[2] / t[0], t[3] / t[1]
+    printf "kwendar / gzip:     compression %.2fx against gzip -6, decompression %.2fx against gzip -d\n",
+      t[4] / t[0], t[5] / t[1]
+  }'

@@ -18,6 +18,45 @@ std::int32_t readIntoRing(BlockIo& io, ByteRing& ring, std::int16_t from, std::i
   return got;
 }
 
+// Packs the codes from `code` to `end` into groups in blockBuffer, holding back the last one
+// when it has no partner yet. A full block is written only when a further group must go
+// in. false when a block write fails.
+bool packCodes(BlockIo& io, const std::uint16_t* code, const std::uint16_t* const end) {
+  RunState& run = io.run;
+  if (code == end) return true;
+  std::uint16_t first = run.heldCode;
+  if (run.halfPending == 0) first = *code++;
+  while (code != end) {
+    if (run.blockFill == static_cast<std::int16_t>(kBlockBufferBytes)) {
+      run.outputCount += static_cast<std::int32_t>(kBlockBufferBytes);
+      const std::int32_t put = io.dos.write(run.outputHandle, run.blockBuffer,
+                                            static_cast<std::int32_t>(kBlockBufferBytes));
+      if (put != static_cast<std::int32_t>(kBlockBufferBytes)) return false;
+      run.blockFill = 0;
+    }
+    // As many whole groups as the codes and the block have room for, in one go.
+    const auto room = (static_cast<int>(kBlockBufferBytes) - run.blockFill) / kGroupBytes;
+    const auto groups = static_cast<int>(std::min<std::ptrdiff_t>(room, (end - code + 1) / 2));
+    std::uint8_t* group = run.blockBuffer + run.blockFill;
+    for (int done = 1; done < groups; ++done) {
+      packGroup(group, first, code[0]);
+      first = code[1];
+      code += 2;
+      group += kGroupBytes;
+    }
+    packGroup(group, first, *code++);
+    run.blockFill = static_cast<std::int16_t>(run.blockFill + groups * kGroupBytes);
+    if (code == end) {
+      run.halfPending = 0;
+      return true;
+    }
+    first = *code++;
+  }
+  run.heldCode = first;
+  run.halfPending = 1;
+  return true;
+}
+
 }  // namespace
 
 void progressTick(BlockIo& io) {
@@ -64,25 +103,12 @@ std::int16_t fillInputRing(BlockIo& io, ByteRing& ring) {
 }
 
 std::int16_t drainCodeRing(BlockIo& io, CodeRing& ring) {
-  RunState& run = io.run;
-  for (std::int16_t slot = ring.head; slot != ring.tail; slot = nextSlot(ring, slot)) {
-    const std::uint16_t code = ring.storage[slot];
-    if (run.halfPending == 0) {
-      run.heldCode = code;
-      run.halfPending = 1;
-      continue;
-    }
-    if (run.blockFill == static_cast<std::int16_t>(kBlockBufferBytes)) {
-      run.outputCount += static_cast<std::int32_t>(kBlockBufferBytes);
-      const std::int32_t put = io.dos.write(run.outputHandle, run.blockBuffer,
-                                            static_cast<std::int32_t>(kBlockBufferBytes));
-      if (put != static_cast<std::int32_t>(kBlockBufferBytes)) return -1;
-      run.blockFill = kGroupBytes;
-    } else {
-      run.blockFill = static_cast<std::int16_t>(run.blockFill + kGroupBytes);
-    }
-    packGroup(run.blockBuffer + run.blockFill - kGroupBytes, run.heldCode, code);
-    run.halfPending = 0;
+  const std::uint16_t* const slots = ring.storage;
+  if (ring.head <= ring.tail) {
+    if (!packCodes(io, slots + ring.head, slots + ring.tail)) return -1;
+  } else if (!packCodes(io, slots + ring.head, slots + ring.last + 1) ||
+             !packCodes(io, slots, slots + ring.tail)) {
+    return -1;
   }
   ring.head = ring.tail;
   return 0;
@@ -133,50 +159,53 @@ std::int16_t fillCodeRing(BlockIo& io, CodeRing& ring) {
   RunState& run = io.run;
   const int slots = ring.last + 1;
   std::uint16_t* const storage = ring.storage;
-  std::int16_t tail = ring.tail;
-  const auto put = [&](std::uint16_t code) {
-    storage[tail] = code;
-    tail = nextSlot(ring, tail);
-  };
+  int tail = ring.tail;
   for (;;) {
     const int free = (ring.head - tail - 1 + slots) % slots;
     if (free == 0) break;
-    // Whole groups of the block go in two codes at a time while the ring has room for both;
-    // readCode handles everything else the same way, one code at a time.
+    // Whole groups of the block go in two codes at a time while the ring has room for both
+    // before its end; readCode handles everything else the same way, one code at a time.
     const int groups = run.halfPending == 0 && run.inputEnded == 0
-                           ? std::min((run.blockCount - run.blockFill) / kGroupBytes, free / 2)
+                           ? std::min((run.blockCount - run.blockFill) / kGroupBytes,
+                                      std::min(free, slots - tail) / 2)
                            : 0;
     if (groups > 0) {
       const std::uint8_t* group = run.blockBuffer + run.blockFill;
       const std::uint8_t* const end = group + groups * kGroupBytes;
-      bool ended = false;
-      while (group != end && !ended) {
-        const std::uint16_t first = firstCode(group);
-        const std::uint16_t second = secondCode(group);
+      std::uint16_t* to = storage + tail;
+      std::uint16_t first = 0;
+      std::uint16_t second = 0;
+      while (group != end) {
+        first = firstCode(group);
+        second = secondCode(group);
         group += kGroupBytes;
-        put(first);
-        if (first == kEndCode) {
-          run.heldCode = second;
-          run.halfPending = 1;
-          ended = true;
-        } else {
-          put(second);
-          ended = second == kEndCode;
-        }
+        to[0] = first;
+        to[1] = second;
+        to += 2;
+        if (first == kEndCode || second == kEndCode) break;
       }
       run.blockFill = static_cast<std::int16_t>(group - run.blockBuffer);
-      if (ended) break;
+      tail = static_cast<int>(to - storage);
+      if (first == kEndCode) {
+        // Nothing goes in behind the end code: the second code of its group is held back.
+        --tail;
+        run.heldCode = second;
+        run.halfPending = 1;
+      }
+      if (tail == slots) tail = 0;
+      if (first == kEndCode || second == kEndCode) break;
       continue;
     }
     const std::int32_t code = readCode(io);
     if (code < 0) {
-      ring.tail = tail;
+      ring.tail = static_cast<std::int16_t>(tail);
       return -1;
     }
-    put(static_cast<std::uint16_t>(code));
+    storage[tail] = static_cast<std::uint16_t>(code);
+    tail = tail + 1 == slots ? 0 : tail + 1;
     if (code == kEndCode) break;
   }
-  ring.tail = tail;
+  ring.tail = static_cast<std::int16_t>(tail);
   return 0;
 }
 

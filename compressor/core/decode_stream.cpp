@@ -1,7 +1,7 @@
 #include "decode_stream.h"
 
 #include <algorithm>
-#include <array>
+#include <cstring>
 
 #include "run_state.h"
 
@@ -10,122 +10,170 @@ namespace {
 
 // Whether the encoder could have sent `code` in the step that made `entry`: the end code,
 // a byte code, or an entry made in an earlier step. Before the codes run out the entries
-// made are those below `entry`; after that, every one but `entry`.
+// made are those below `entry`, which is above every byte code; after that, every one but
+// `entry`. Worked out without branches: whether a code is a byte code follows no pattern.
 bool codeIsMade(std::uint16_t code, Allocation allocation) {
-  if (code < kFirstEntryCode) return true;
-  if (code > kLastCode) return false;
-  return allocation.recycled ? code != allocation.code : code < allocation.code;
+  return allocation.recycled ? (code <= kLastCode) & (code != allocation.code)
+                             : code < allocation.code;
 }
 
-// Length and first byte code of each code's phrase, kept as entries are made, so that a
-// phrase can be written from its last byte back to its first straight into place, without
-// a stack and without changing the table.
-struct PhraseShape {
-  std::uint16_t length;
-  std::uint16_t first;
-};
-using PhraseShapes = std::array<PhraseShape, kCodeCount>;
-
-// Writes the bytes `from` to `to` - 1 of the phrase of `code` (of `length` bytes) to `out`,
-// from the last back to the first: the phrase's last byte is the suffix of code, the one
-// before it the suffix of code's prefix, and so on, up to the first byte, the byte code
-// that ends the chain. Each walk takes a fixed number of steps, so it stays inside `out`
-// whatever the table holds.
-void writePhraseBytes(const PhraseTable& phrases, std::uint16_t code, int length, int from, int to,
-                      std::uint8_t* out) {
-  std::uint16_t c = code;
-  for (int skipped = to; skipped < length; ++skipped)
-    c = phrases[c].prefix;
-  // Byte i goes to out[i - from]; byte 0 is the byte code that ends the chain.
-  const int lowestSuffix = from == 0 ? 1 : from;
-  for (int at = to - 1; at >= lowestSuffix; --at) {
+// Writes the phrase of `code` (of `length` bytes) to `to`, from the last byte back to the
+// first: the phrase's last byte is the suffix of code, the one before it the suffix of
+// code's prefix, and so on, up to the first byte, the byte code that ends the chain. The
+// walk takes a fixed number of steps, so it stays inside `to` whatever the table holds.
+void writeFromChain(const PhraseTable& phrases, std::uint32_t code, std::uint32_t length,
+                    std::uint8_t* to) {
+  std::uint8_t* at = to + length - 1;
+  std::uint32_t c = code;
+  while (at != to) {
     const PhraseRecord record = phrases[c];
-    out[at - from] = static_cast<std::uint8_t>(record.suffix - 1);
+    *at-- = static_cast<std::uint8_t>(record.suffix - 1);
     c = record.prefix;
   }
-  if (from == 0) out[0] = static_cast<std::uint8_t>(c - 1);
+  *to = static_cast<std::uint8_t>(c - 1);
 }
 
-// A phrase that wraps the ring's end or does not fit its free slots goes in as runs of
-// whole slots, each ending at the phrase's end, at the end of the storage, or where the ring
-// is full, which is then drained as if the bytes had come one at a time. 0 or a RunStatus.
-[[gnu::noinline]] std::int16_t putPhraseInRuns(ByteRingCallback drain, const PhraseTable& phrases,
-                                               ByteRing& output, std::uint16_t code, int length) {
-  const int slots = output.last + 1;
-  for (int done = 0; done < length;) {
-    while (ringFull(output)) {
-      if (drain(output) != 0) {
-        return done == 0 ? StatusFirstByteWriteFailed : StatusByteWriteFailed;
-      }
-    }
-    const int tail = output.tail;
-    const int free = output.head > tail ? output.head - tail - 1 : slots - tail + output.head - 1;
-    const int run = std::min({length - done, free, slots - tail});
-    writePhraseBytes(phrases, code, length, done, done + run, output.storage + tail);
-    output.tail = static_cast<std::int16_t>(tail + run == slots ? 0 : tail + run);
-    done += run;
-  }
-  return 0;
+int freeSlots(const ByteRing& ring) {
+  const int slots = ring.last + 1;
+  return (ring.head - ring.tail - 1 + slots) % slots;
 }
+
+// The decoded bytes in the window that are not in the output ring yet. They go in as a run
+// when a phrase would not fit the ring's free slots, and before the core returns; until
+// then `room` is what the ring can take besides them.
+struct PendingOutput {
+  ByteRing& ring;
+  const std::uint8_t* window;
+  std::uint32_t from;  // window position of the first byte not in the ring
+  std::uint32_t room;
+
+  // Puts `count` pending bytes into the ring, which has room for them.
+  void put(std::uint32_t count) {
+    const auto slots = static_cast<std::uint32_t>(ring.last + 1);
+    const auto tail = static_cast<std::uint32_t>(ring.tail);
+    const std::uint32_t first = std::min(count, slots - tail);
+    std::memcpy(ring.storage + tail, window + from, first);
+    std::memcpy(ring.storage, window + from + first, count - first);
+    ring.tail = static_cast<std::int16_t>((tail + count) % slots);
+    from += count;
+  }
+
+  // Puts the bytes up to window position `to` into the ring; they fit.
+  void putAll(std::uint32_t to) { put(to - from); }
+
+  // Puts the bytes up to `to` into the ring, draining it whenever it is full, as if they
+  // came one at a time; the phrase being written starts at `phrase`. 0 or a RunStatus.
+  std::int16_t putDraining(ByteRingCallback drain, std::uint32_t to, std::uint32_t phrase) {
+    while (from != to) {
+      const auto free = static_cast<std::uint32_t>(freeSlots(ring));
+      if (free == 0) {
+        if (drain(ring) != 0)
+          return from == phrase ? StatusFirstByteWriteFailed : StatusByteWriteFailed;
+        continue;
+      }
+      put(std::min(free, to - from));
+    }
+    room = static_cast<std::uint32_t>(freeSlots(ring));
+    return 0;
+  }
+};
+
+// The code ring's head after the codes taken up to `next`.
+void storeHead(CodeRing& codes, const std::uint16_t* next) {
+  const auto head = static_cast<std::int16_t>(next - codes.storage);
+  codes.head = head == codes.last + 1 ? 0 : head;
+}
+
+// The newest history a slide keeps: more than the longest phrase, so the entry made one
+// step earlier is always still there.
+inline constexpr std::uint32_t kWindowKeptBytes = kWindowHistoryBytes / 2;
 
 }  // namespace
 
 std::int16_t decodeStream(CodeRingCallback fill, ByteRingCallback drain, PhraseTable& phrases,
-                          LeafList& leaves, ByteRing& output, CodeRing& codes) {
+                          LeafList& leaves, PhraseWindow& window, ByteRing& output,
+                          CodeRing& codes) {
   resetDictionary(leaves);
-  PhraseShapes shapes;
-  for (std::uint16_t code = 1; code < kFirstEntryCode; ++code)
-    shapes[code] = {1, code};
+  resetWindow(window);
   std::int16_t nextFree = kFirstEntryCode;
-  std::uint16_t previous = 0;  // the entry made one step earlier, still without its suffix
-  const int slots = output.last + 1;
+  // The entry made one step earlier, still without its suffix; before the first step record
+  // 0, which belongs to no entry and takes the suffix instead.
+  std::uint32_t previous = 0;
+  std::uint8_t* const bytes = window.bytes.data();
+  std::uint32_t* const spans = window.spans.data();
+  std::uint32_t out = kWindowHistoryStart;  // where the next phrase goes in the window
+  PendingOutput pending{output, bytes, out, static_cast<std::uint32_t>(freeSlots(output))};
+  // Codes are taken through a pointer up to the end of the run of queued codes that lies
+  // before the ring's end or its tail; the ring's head is stored back when the run is used up.
+  const std::uint16_t* nextCode = codes.storage + codes.head;
+  const std::uint16_t* codeStop = nextCode;
   for (;;) {
-    while (ringEmpty(codes)) {
-      if (fill(codes) != 0) return StatusCodeReadFailed;
+    if (nextCode == codeStop) {
+      storeHead(codes, nextCode);
+      while (ringEmpty(codes)) {
+        if (fill(codes) != 0) {
+          pending.putAll(out);
+          return StatusCodeReadFailed;
+        }
+      }
+      nextCode = codes.storage + codes.head;
+      codeStop = codes.storage + (codes.tail > codes.head ? codes.tail : codes.last + 1);
     }
-    const std::uint16_t code = codes.storage[codes.head];
-    codes.head = nextSlot(codes, codes.head);
+    const std::uint16_t code = *nextCode++;
 
     const Allocation allocation = allocateCode(leaves, phrases, nextFree);
-    if (!codeIsMade(code, allocation)) return StatusInvalidData;
-    const std::uint16_t entry = allocation.code;
-    if (code == kEndCode) {
-      if (previous != 0) phrases[previous].suffix = kEndCode;
+    if (!codeIsMade(code, allocation)) [[unlikely]] {
+      storeHead(codes, nextCode);
+      pending.putAll(out);
+      return StatusInvalidData;
+    }
+    const std::uint32_t entry = allocation.code;
+    if (code == kEndCode) [[unlikely]] {
+      storeHead(codes, nextCode);
+      phrases[previous].suffix = kEndCode;
+      pending.putAll(out);
       output.ended = 1;
       return 0;
     }
 
-    // The entry made one step earlier ends with the first byte of this phrase, which the
-    // walk below may already need when code is that entry.
-    const PhraseShape shape = shapes[code];
-    if (previous != 0) phrases[previous].suffix = shape.first;
-    previous = entry;
-
-    // A phrase that fits between tail and the end of the storage without filling the ring
-    // goes in at once, from its last byte back to its first.
-    const int length = shape.length;
-    const int tail = output.tail;
-    const int free = output.head > tail ? output.head - tail - 1 : slots - tail + output.head - 1;
-    if (length <= free && length <= slots - tail) {
-      std::uint8_t* const first = output.storage + tail;
-      std::uint8_t* out = first + length - 1;
-      std::uint16_t c = code;
-      while (out != first) {
-        const PhraseRecord record = phrases[c];
-        *out-- = static_cast<std::uint8_t>(record.suffix - 1);
-        c = record.prefix;
-      }
-      *first = static_cast<std::uint8_t>(c - 1);
-      output.tail = static_cast<std::int16_t>(tail + length == slots ? 0 : tail + length);
+    std::uint32_t span = spans[code];
+    const std::uint32_t length = spanLength(span);
+    if (out + length > kWindowEnd) [[unlikely]] {
+      pending.putAll(out);
+      out = slideWindow(window, out - kWindowKeptBytes, out);
+      pending.from = out;
+      span = spans[code];
+    }
+    // The entry made one step earlier ends with the first byte of this phrase. When code is
+    // that entry, its phrase runs one byte into this one, so that byte goes in first.
+    std::uint8_t* const to = bytes + out;
+    const std::uint32_t start = spanStart(span);
+    if (start != 0) [[likely]] {
+      to[0] = bytes[start];
+      copyPhrase(to, bytes + start, length);
     } else {
-      const std::int16_t status = putPhraseInRuns(drain, phrases, output, code, length);
-      if (status != 0) return status;
+      writeFromChain(phrases, code, length, to);
+    }
+    phrases[previous].suffix = static_cast<std::uint16_t>(to[0] + 1);
+    spans[code] = makeSpan(out, length);
+    spans[entry] = makeSpan(out, length + 1);
+
+    const std::uint32_t phrase = out;
+    out += length;
+    if (length <= pending.room) [[likely]] {
+      pending.room -= length;
+    } else {
+      const std::int16_t status = pending.putDraining(drain, out, phrase);
+      if (status != 0) {
+        storeHead(codes, nextCode);
+        return status;
+      }
     }
 
     addDependent(leaves, code);
-    addLeaf(leaves, entry);
+    addLeaf(leaves, static_cast<std::uint16_t>(entry));
     phrases[entry].prefix = code;
-    shapes[entry] = {static_cast<std::uint16_t>(length + 1), shape.first};
+    previous = entry;
   }
 }
 

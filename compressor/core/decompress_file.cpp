@@ -54,15 +54,16 @@ std::int16_t decompressFile(RunState& run, DosHandles& dos) {
 
   RunTable<LeafList> leaves(dos);
   RunTable<PhraseTable> phrases(dos);
-  if (!leaves.obtained() || !phrases.obtained()) {
+  RunTable<PhraseWindow> window(dos);
+  if (!leaves.obtained() || !phrases.obtained() || !window.obtained()) {
     dos.writeError("Storage allocation failed\n");
     return StatusNoStorage;
   }
 
   BlockIo io{run, dos};
-  const std::int16_t status =
-      decodeStream(ringCallback<CodeRing, fillCodeRing>(io),
-                   ringCallback<ByteRing, drainOutputRing>(io), *phrases, *leaves, output, codes);
+  const std::int16_t status = decodeStream(ringCallback<CodeRing, fillCodeRing>(io),
+                                           ringCallback<ByteRing, drainOutputRing>(io), *phrases,
+                                           *leaves, *window, output, codes);
   if (status != 0) return failRun(dos, status);
 
   if (drainOutputRing(io, output) != 0 || dos.flush(run.outputHandle) != 0) {

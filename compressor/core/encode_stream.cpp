@@ -1,93 +1,50 @@
 #include "encode_stream.h"
 
-#include <cstring>
-
 #include "run_state.h"
 
 namespace kwendar {
-namespace {
-
-// Takes a recycled entry out of its bucket's chain.
-void unlinkEntry(HashIndex& index, std::uint16_t bucket, std::uint16_t entry) {
-  if (index[bucket].bucketHead == entry) {
-    index[bucket].bucketHead = index[entry].chainNext;
-    return;
-  }
-  std::uint16_t before = index[bucket].bucketHead;
-  while (index[before].chainNext != entry)
-    before = index[before].chainNext;
-  index[before].chainNext = index[entry].chainNext;
-}
-
-// prefix and suffix as one word, in the layout of a PhraseRecord.
-std::uint32_t recordKey(const PhraseRecord& record) {
-  std::uint32_t key;
-  std::memcpy(&key, &record, sizeof key);
-  return key;
-}
-
-std::uint32_t pairKey(std::uint16_t prefix, std::uint16_t suffix) {
-  return recordKey(PhraseRecord{prefix, suffix});
-}
-
-// The entry (prefix, suffix) of `wanted` in its bucket, or 0. A found entry moves to the
-// front of its chain: phrases that were just extended tend to be extended again soon.
-std::uint16_t findEntry(HashIndex& index, const PhraseTable& phrases, std::uint16_t bucket,
-                        std::uint32_t wanted) {
-  std::uint16_t candidate = index[bucket].bucketHead;
-  if (candidate == 0 || recordKey(phrases[candidate]) == wanted) return candidate;
-  std::uint16_t before;
-  do {
-    before = candidate;
-    candidate = index[candidate].chainNext;
-  } while (candidate != 0 && recordKey(phrases[candidate]) != wanted);
-  if (candidate != 0) {
-    index[before].chainNext = index[candidate].chainNext;
-    index[candidate].chainNext = index[bucket].bucketHead;
-    index[bucket].bucketHead = candidate;
-  }
-  return candidate;
-}
-
-}  // namespace
 
 std::int16_t encodeStream(ByteRingCallback fill, CodeRingCallback drain, PhraseTable& phrases,
                           LeafList& leaves, HashIndex& index, ByteRing& input, CodeRing& codes) {
   resetDictionary(leaves);
   std::int16_t nextFree = kFirstEntryCode;
-  for (HashRecord& record : index)
-    record.bucketHead = 0;
+  clearIndex(index, phrases);
 
   while (ringEmpty(input) && input.ended == 0) {
     if (fill(input) != 0) return StatusReadFirstFailed;
   }
-  std::uint16_t cur = kEndCode;
+  std::uint32_t cur = kEndCode;
   if (!ringEmpty(input)) {
-    cur = static_cast<std::uint16_t>(input.storage[input.head] + 1);
+    cur = input.storage[input.head] + 1U;
     input.head = nextSlot(input, input.head);
   }
 
   // The positions of both rings are kept in locals over the loop and stored back around the
   // callbacks. Bytes are taken through a pointer up to the end of the run of queued bytes
-  // that lies before the ring's end or its tail.
+  // that lies before the ring's end or its tail; codes go in while `codeRoom`, the slots
+  // left before the ring is full, is not 0.
   const std::uint8_t* const bytes = input.storage;
   const std::uint8_t* next = bytes + input.head;
   const std::uint8_t* stop = bytes + (input.tail >= input.head ? input.tail : input.last + 1);
   std::uint16_t* const codeSlots = codes.storage;
-  const std::int16_t codeLast = codes.last;
-  std::int16_t codeTail = codes.tail;
+  const int codeSlotCount = codes.last + 1;
+  int codeTail = codes.tail;
+  int codeRoom = (codes.head - codeTail - 1 + codeSlotCount) % codeSlotCount;
   while (cur != kEndCode) {
-    const Allocation allocation = allocateCode(leaves, phrases, nextFree);
-    const std::uint16_t entry = allocation.code;
-    if (allocation.recycled && phrases[entry].suffix != 0) {
-      unlinkEntry(index, bucketOf(phrases[entry].prefix, phrases[entry].suffix), entry);
+    std::uint32_t entry;
+    if (nextFree == kNoFreeCode) [[likely]] {
+      entry = recycleOldestLeaf(leaves, phrases);
+      const PhraseRecord old = phrases[entry];
+      removeEntry(index, bucketOf(old.prefix, old.suffix), entry);
+    } else {
+      entry = takeFreeCode(leaves, nextFree);
     }
 
-    std::uint16_t match = cur;
-    std::uint16_t suffix;
-    std::uint16_t bucket;
+    std::uint32_t match = cur;
+    std::uint32_t suffix;
+    std::uint32_t bucket;
     for (;;) {
-      if (next == stop) {
+      if (next == stop) [[unlikely]] {
         auto head = static_cast<std::int16_t>(next - bytes);
         if (head == input.last + 1) head = 0;
         if (head == input.tail) {
@@ -99,40 +56,40 @@ std::int16_t encodeStream(ByteRingCallback fill, CodeRingCallback drain, PhraseT
         }
         next = bytes + head;
         stop = bytes + (input.tail >= head ? input.tail : input.last + 1);
+        if (next == stop) {  // the end of the input
+          suffix = kEndCode;
+          bucket = bucketOf(match, suffix);
+          break;
+        }
       }
-      if (next == stop) {
-        suffix = kEndCode;
-      } else {
-        suffix = static_cast<std::uint16_t>(*next++ + 1);
-      }
+      suffix = *next++ + 1U;
       bucket = bucketOf(match, suffix);
-      // A leaf is the prefix of no entry, so there is nothing to look up.
-      if (leaves[match].newer >= 0) break;
-      const std::uint16_t found = findEntry(index, phrases, bucket, pairKey(match, suffix));
+      const std::uint32_t found = findEntry(
+          index, phrases, bucket,
+          recordKey({static_cast<std::uint16_t>(match), static_cast<std::uint16_t>(suffix)}));
       if (found == 0) break;
       match = found;
     }
 
-    addDependent(leaves, match);
-    addLeaf(leaves, entry);
-    phrases[entry] = PhraseRecord{match, suffix};
-    index[entry].chainNext = index[bucket].bucketHead;
-    index[bucket].bucketHead = entry;
+    addDependent(leaves, static_cast<std::uint16_t>(match));
+    addLeaf(leaves, static_cast<std::uint16_t>(entry));
+    phrases[entry] = {static_cast<std::uint16_t>(match), static_cast<std::uint16_t>(suffix)};
+    insertEntry(index, bucket, entry);
 
-    const std::int16_t afterTail =
-        codeTail == codeLast ? 0 : static_cast<std::int16_t>(codeTail + 1);
-    if (afterTail == codes.head) {
-      codes.tail = codeTail;
+    if (codeRoom == 0) {
+      codes.tail = static_cast<std::int16_t>(codeTail);
       while (ringFull(codes)) {
         if (drain(codes) != 0) return StatusCodeWriteFailed;
       }
       codeTail = codes.tail;
+      codeRoom = (codes.head - codeTail - 1 + codeSlotCount) % codeSlotCount;
     }
-    codeSlots[codeTail] = match;
-    codeTail = codeTail == codeLast ? 0 : static_cast<std::int16_t>(codeTail + 1);
+    codeSlots[codeTail] = static_cast<std::uint16_t>(match);
+    codeTail = codeTail + 1 == codeSlotCount ? 0 : codeTail + 1;
+    --codeRoom;
     cur = suffix;
   }
-  codes.tail = codeTail;
+  codes.tail = static_cast<std::int16_t>(codeTail);
   auto head = static_cast<std::int16_t>(next - bytes);
   if (head == input.last + 1) head = 0;
   input.head = head;

@@ -1,30 +1,46 @@
-// The encoder's index of dictionary entries by (prefix, suffix), for constant-time look-ups.
+// The encoder's index of dictionary entries by prefix and suffix, for constant-time
+// look-ups: chains of entries per bucket, linked both ways so that a recycled entry leaves
+// its chain in a few stores. With four buckets per entry code most chains hold at most one
+// entry. A look-up tests the first entry of the chain with one branch, which fails only at
+// the end of a phrase (an empty chain compares the sentinel record 0) or on a collision.
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "phrase_dictionary.h"
 
 namespace kwendar {
 
-// bucketHead of record b: first entry of bucket b's chain; chainNext of record x: the entry
-// after x in its chain. 0 ends a chain.
-struct HashRecord {
-  std::uint16_t bucketHead;
-  std::uint16_t chainNext;
+inline constexpr int kBucketBits = 14;
+inline constexpr std::uint32_t kBucketCount = 1U << kBucketBits;
+
+// next: the entry after this one in its bucket's chain, 0 at the end; previous: the entry
+// before it, or kChainStart when it is the first. Two records belong to no entry and take
+// the writes aimed at the neighbours a chain's ends do not have: record kChainStart those
+// at the one before the first, record 0 those at the one after the last, so that record
+// 0's `next` stays 0.
+struct ChainLinks {
+  std::uint16_t next;
+  std::uint16_t previous;
 };
-using HashIndex = std::array<HashRecord, kCodeCount>;
+inline constexpr std::uint16_t kChainStart = kCodeCount;
+
+struct HashIndex {
+  // 0: the chain is empty. One more than the buckets: the last takes the writes aimed at
+  // the head of a chain that a removal does not change.
+  std::array<std::uint16_t, kBucketCount + 1> bucketHead;
+  std::array<ChainLinks, kCodeCount + 1> links;  // indexed by code
+};
 
 // Spreads the suffixes over the buckets; indexed by byte code, or 0 for the end of input.
-// Indices 0..7 and 254..256 hold fixed values. The others are a multiplicative hash of the
-// index, which spreads them evenly over 0..4095; scattered values clump, and with them the
-// entries of the byte codes' extensions (random input encodes about 6% slower with them).
+// Indices 0..7 and 254..256 hold fixed values; the others are a multiplicative hash of the
+// index, which spreads them evenly over the buckets.
 inline constexpr std::array<std::uint16_t, 257> HashMixTable = [] {
   std::array<std::uint16_t, 257> table{};
   for (std::uint32_t index = 0; index < table.size(); ++index)
-    table[index] = static_cast<std::uint16_t>((index * 2654435761U) >> 20);
+    table[index] = static_cast<std::uint16_t>((index * 2654435761U) >> (32 - kBucketBits));
   constexpr std::uint16_t first[] = {1218, 141, 2955, 23, 1439, 2623, 3894, 4063};
   for (std::size_t index = 0; index < std::size(first); ++index)
     table[index] = first[index];
@@ -34,9 +50,55 @@ inline constexpr std::array<std::uint16_t, 257> HashMixTable = [] {
   return table;
 }();
 
-// The bucket of the pair (prefix, suffix); below 4096 since both parts are.
-inline std::uint16_t bucketOf(std::uint16_t prefix, std::uint16_t suffix) {
-  return static_cast<std::uint16_t>(prefix ^ HashMixTable[suffix]);
+// The bucket of the pair (prefix, suffix): the prefix's 12 bits shifted to the top of the
+// bucket number, mixed with the suffix's value. The mixing value does not depend on the
+// prefix, so a chain of look-ups waits only for the shift and the exclusive or.
+inline std::uint32_t bucketOf(std::uint32_t prefix, std::uint32_t suffix) {
+  return prefix << (kBucketBits - 12) ^ HashMixTable[suffix];
+}
+
+// prefix and suffix as one word, in the layout of a PhraseRecord.
+inline std::uint32_t recordKey(const PhraseRecord& record) {
+  std::uint32_t key;
+  std::memcpy(&key, &record, sizeof key);
+  return key;
+}
+
+// Empties every chain. Record 0 of `phrases`, which is no entry, gets a prefix of 0, which
+// no look-up asks for: the look-up in an empty chain compares it and finds nothing.
+inline void clearIndex(HashIndex& index, PhraseTable& phrases) {
+  index.bucketHead.fill(0);
+  index.links[0].next = 0;
+  phrases[0] = {0, 0};
+}
+
+// The entry whose record is `wanted` in `bucket`, or 0.
+inline std::uint32_t findEntry(const HashIndex& index, const PhraseTable& phrases,
+                               std::uint32_t bucket, std::uint32_t wanted) {
+  std::uint32_t candidate = index.bucketHead[bucket];
+  if (recordKey(phrases[candidate]) == wanted) return candidate;
+  for (candidate = index.links[candidate].next; candidate != 0;
+       candidate = index.links[candidate].next) {
+    if (recordKey(phrases[candidate]) == wanted) return candidate;
+  }
+  return 0;
+}
+
+// Puts `entry` first in the chain of `bucket`.
+inline void insertEntry(HashIndex& index, std::uint32_t bucket, std::uint32_t entry) {
+  const std::uint16_t first = index.bucketHead[bucket];
+  index.links[entry] = {first, kChainStart};
+  index.links[first].previous = static_cast<std::uint16_t>(entry);
+  index.bucketHead[bucket] = static_cast<std::uint16_t>(entry);
+}
+
+// Takes `entry` out of the chain of `bucket`, with the same stores wherever it stands.
+inline void removeEntry(HashIndex& index, std::uint32_t bucket, std::uint32_t entry) {
+  const ChainLinks links = index.links[entry];
+  const bool first = links.previous == kChainStart;
+  index.bucketHead[choose(first, static_cast<std::uint16_t>(bucket), kBucketCount)] = links.next;
+  index.links[links.previous].next = links.next;
+  index.links[links.next].previous = links.previous;
 }
 
 }  // namespace kwendar

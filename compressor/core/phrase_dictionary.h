@@ -41,6 +41,13 @@ struct Allocation {
 // Prepares the leaf list for a run; the coder then sets nextFree to kFirstEntryCode.
 void resetDictionary(LeafList& leaves);
 
+// `ifTrue` or `ifFalse`, chosen without a branch: where the choice follows no pattern, a
+// mispredicted branch costs more than the arithmetic.
+inline std::uint16_t choose(bool condition, std::uint16_t ifTrue, std::uint16_t ifFalse) {
+  const auto mask = static_cast<std::uint16_t>(-static_cast<int>(condition));
+  return static_cast<std::uint16_t>(ifFalse ^ ((ifTrue ^ ifFalse) & mask));
+}
+
 // Puts x at the newest end of the leaf list.
 inline void addLeaf(LeafList& leaves, std::uint16_t x) {
   const std::int16_t newest = leaves[0].older;
@@ -50,36 +57,54 @@ inline void addLeaf(LeafList& leaves, std::uint16_t x) {
   leaves[x].newer = 0;
 }
 
-// Records that one more entry has m as its prefix; a leaf leaves the list.
+// Records that one more entry has m as its prefix; a leaf leaves the list. Whether m is a
+// leaf hardly follows a pattern, so both cases make the same stores: for an m that is not a
+// leaf they write m's own fields back unchanged.
 inline void addDependent(LeafList& leaves, std::uint16_t m) {
-  LeafRecord& record = leaves[m];
-  if (record.newer < 0) {
-    --record.newer;
-    return;
-  }
+  const LeafRecord record = leaves[m];
+  const bool leaf = record.newer >= 0;
   const auto older = static_cast<std::uint16_t>(record.older);
   const auto newer = static_cast<std::uint16_t>(record.newer);
-  leaves[newer].older = static_cast<std::int16_t>(older);
-  leaves[older].newer = static_cast<std::int16_t>(newer);
-  record.newer = -1;
+  leaves[choose(leaf, newer, m)].older = record.older;
+  leaves[choose(leaf, older, m)].newer = record.newer;
+  leaves[m].newer = static_cast<std::int16_t>(choose(leaf, 0xFFFF, newer - 1U));
 }
 
-// A fresh code while any is left, else the oldest leaf, whose PhraseTable record still
-// holds its old prefix and suffix. Its prefix loses a dependent and may become a leaf.
-inline Allocation allocateCode(LeafList& leaves, const PhraseTable& phrases,
-                               std::int16_t& nextFree) {
-  if (nextFree != kNoFreeCode) {
-    const auto code = static_cast<std::uint16_t>(nextFree);
-    nextFree = leaves[code].older;
-    return {code, false};
-  }
+// Takes the next fresh code off the free list.
+inline std::uint16_t takeFreeCode(const LeafList& leaves, std::int16_t& nextFree) {
+  const auto code = static_cast<std::uint16_t>(nextFree);
+  nextFree = leaves[code].older;
+  return code;
+}
+
+// Takes the oldest leaf off the list, whose PhraseTable record still holds its old prefix
+// and suffix. Its prefix loses a dependent and may become a leaf.
+inline std::uint16_t recycleOldestLeaf(LeafList& leaves, const PhraseTable& phrases) {
   const auto code = static_cast<std::uint16_t>(leaves[0].newer);
   const std::int16_t after = leaves[code].newer;
   leaves[static_cast<std::uint16_t>(after)].older = 0;
   leaves[0].newer = after;
+  // The prefix loses a dependent. Without a branch again: the prefix's `older` means nothing
+  // unless it becomes a leaf, and its `newer` is written back when it does not.
   const std::uint16_t prefix = phrases[code].prefix;
-  if (++leaves[prefix].newer == 0) addLeaf(leaves, prefix);
-  return {code, true};
+  const auto dependents = static_cast<std::int16_t>(leaves[prefix].newer + 1);
+  const bool becomesLeaf = dependents == 0;
+  const std::int16_t newest = leaves[0].older;
+  leaves[prefix].older = newest;
+  leaves[prefix].newer = dependents;
+  const auto newestCode = static_cast<std::uint16_t>(newest);
+  const auto count = static_cast<std::uint16_t>(dependents);
+  leaves[choose(becomesLeaf, newestCode, prefix)].newer =
+      static_cast<std::int16_t>(choose(becomesLeaf, prefix, count));
+  leaves[0].older = static_cast<std::int16_t>(choose(becomesLeaf, prefix, newestCode));
+  return code;
+}
+
+// A fresh code while any is left, else the oldest leaf.
+inline Allocation allocateCode(LeafList& leaves, const PhraseTable& phrases,
+                               std::int16_t& nextFree) {
+  if (nextFree != kNoFreeCode) return {takeFreeCode(leaves, nextFree), false};
+  return {recycleOldestLeaf(leaves, phrases), true};
 }
 
 }  // namespace kwendar

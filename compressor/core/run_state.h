@@ -54,7 +54,7 @@ enum RunStatus : std::int16_t {
   StatusInvalidData = 204,           // decompress: a code the compressor cannot produce
   StatusFinalWriteFailed = 250,      // the end codes or the last output cannot be written
   StatusLastBlockShort = 251,        // compress: the last block is written short
-  StatusNoStorage = 1001,            // a 16 KB table cannot be had
+  StatusNoStorage = 1001,            // a table of the run cannot be had
   StatusInputError = 1101,           // decompress: the first read fails
   StatusInputTooShort = 1102,        // decompress: fewer than 6 bytes
   StatusNotCompressed = 1103,        // decompress: the signature is not 6, 255

@@ -1,4 +1,4 @@
-// The 16 KB tables of one run, obtained from DOS memory and given back when the run ends.
+// The tables of one run, obtained from DOS memory and given back when the run ends.
 #pragma once
 
 #include <new>

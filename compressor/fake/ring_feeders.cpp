@@ -116,7 +116,7 @@ DecodeResult decodeCodes(std::span<const std::uint16_t> codes, CoderTables& tabl
   DecodeResult result;
   const ByteRingCallback drain{kept == DecodedBytes::Keep ? collectBytes : countBytes, &result};
   result.status = decodeStream({fillFromCodes, &source}, drain, *tables.phrases, *tables.leaves,
-                               queues.bytes, queues.codes);
+                               *tables.window, queues.bytes, queues.codes);
   drain(queues.bytes);
   result.ended = queues.bytes.ended != 0;
   return result;

@@ -11,6 +11,7 @@
 
 #include "hash_index.h"
 #include "phrase_dictionary.h"
+#include "phrase_window.h"
 #include "rings.h"
 #include "run_state.h"
 
@@ -21,6 +22,7 @@ struct CoderTables {
   std::unique_ptr<PhraseTable> phrases = std::make_unique<PhraseTable>();
   std::unique_ptr<LeafList> leaves = std::make_unique<LeafList>();
   std::unique_ptr<HashIndex> index = std::make_unique<HashIndex>();
+  std::unique_ptr<PhraseWindow> window = std::make_unique<PhraseWindow>();
 };
 
 // The highest slot index of the byte ring and of the code ring.

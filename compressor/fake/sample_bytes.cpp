@@ -17,4 +17,11 @@ std::vector<std::uint8_t> randomBytes(std::size_t length, unsigned seed) {
   return bytes;
 }
 
+std::vector<std::uint8_t> alternatingBytes(std::size_t length) {
+  std::vector<std::uint8_t> bytes(length);
+  for (std::size_t i = 0; i < length; ++i)
+    bytes[i] = i % 2 ? 0xFF : 0x00;
+  return bytes;
+}
+
 }  // namespace kwendar::testing

@@ -2,6 +2,8 @@
 // that the encoder cannot produce.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "decode_stream.h"
 #include "encode_stream.h"
 #include "ring_feeders.h"
@@ -91,6 +93,26 @@ TEST(KwendarCores, DecoderRefusesTheRecycledCodeOfItsOwnStep) {
   EXPECT_EQ(decodeCodes(codes).status, 0);
 }
 
+TEST(KwendarCores, PhrasesThatSlidOutOfTheWindowAreRebuiltFromTheirChains) {
+  // Entries made at the start, then a run long enough to push them out of the decoder's
+  // window without recycling them, then the start again, coded mostly with those entries.
+  const std::string start = "abcabcabcabcabc";
+  const std::string text = start + std::string(kWindowHistoryBytes + 100'000, 'z') + start;
+  const std::vector<std::uint8_t> input(text.begin(), text.end());
+  const auto encoded = encodeBytes(input);
+  ASSERT_EQ(encoded.status, 0);
+  ASSERT_LT(encoded.codes.size(), 3839u);  // nothing recycled
+  const Codes firstCodes(encoded.codes.begin(), encoded.codes.begin() + 7);
+  ASSERT_EQ(firstCodes, (Codes{98, 99, 100, 257, 259, 258, 260}));
+  const Codes lastCodes(encoded.codes.end() - 4, encoded.codes.end());
+  // 262 = "bca" and 261 = "cab" were made before the run.
+  EXPECT_EQ(lastCodes, (Codes{262, 1117, 261, 100}));
+
+  const auto decoded = decodeCodes(encoded.codes);
+  ASSERT_EQ(decoded.status, 0);
+  EXPECT_TRUE(decoded.bytes == input);
+}
+
 std::int16_t failingDrain(void*, ByteRing&) {
   return -1;
 }
@@ -113,7 +135,7 @@ TEST(KwendarCores, CallbackFailuresGiveTheirStatus) {
     ByteRing out{bytes, 2, 0, 0, 0};
     CodeRing in{codes, 3, 0, 3};
     EXPECT_EQ(decodeStream({failingFill, nullptr}, {failingDrain, nullptr}, *tables.phrases,
-                           *tables.leaves, out, in),
+                           *tables.leaves, *tables.window, out, in),
               StatusFirstByteWriteFailed);
   }
   // "a" then "aa": the ring fills in the middle of the second phrase.
@@ -122,14 +144,14 @@ TEST(KwendarCores, CallbackFailuresGiveTheirStatus) {
     ByteRing out{bytes, 2, 0, 0, 0};
     CodeRing in{run, 3, 0, 3};
     EXPECT_EQ(decodeStream({failingFill, nullptr}, {failingDrain, nullptr}, *tables.phrases,
-                           *tables.leaves, out, in),
+                           *tables.leaves, *tables.window, out, in),
               StatusByteWriteFailed);
   }
   {
     ByteRing out{bytes, 2, 0, 0, 0};
     CodeRing in{codes, 3, 0, 0};
     EXPECT_EQ(decodeStream({failingFill, nullptr}, {failingDrain, nullptr}, *tables.phrases,
-                           *tables.leaves, out, in),
+                           *tables.leaves, *tables.window, out, in),
               StatusCodeReadFailed);
   }
   // Encoder: a failing first fill, a failing later fill, a failing drain.

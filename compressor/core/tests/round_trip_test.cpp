@@ -42,13 +42,6 @@ Bytes runsOfBytes(std::size_t length, unsigned seed) {
   return bytes;
 }
 
-Bytes alternating(std::size_t length) {
-  Bytes bytes(length);
-  for (std::size_t i = 0; i < length; ++i)
-    bytes[i] = i % 2 ? 0xFF : 0x00;
-  return bytes;
-}
-
 TEST(KwendarRoundTrip, InputsThatRecycleEntries) {
   struct Case {
     const char* name;
@@ -58,7 +51,7 @@ TEST(KwendarRoundTrip, InputsThatRecycleEntries) {
       {"text", wordText(3'000'000, 1)},
       {"random bytes", randomBytes(1'000'000, 2)},
       {"long runs", runsOfBytes(8'000'000, 3)},
-      {"two alternating bytes", alternating(9'000'000)},
+      {"two alternating bytes", testing::alternatingBytes(9'000'000)},
   };
   for (const Case& c : cases) {
     FakeRun packing(c.input);

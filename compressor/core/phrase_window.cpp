@@ -1,0 +1,33 @@
+#include "phrase_window.h"
+
+#include "code_groups.h"
+
+namespace kwendar {
+
+void resetWindow(PhraseWindow& window) {
+  window.spans.fill(0);
+  for (std::uint32_t code = 1; code < kFirstEntryCode; ++code) {
+    window.bytes[code] = static_cast<std::uint8_t>(code - 1);
+    window.spans[code] = makeSpan(code, 1);
+  }
+}
+
+std::uint32_t slideWindow(PhraseWindow& window, std::uint32_t keepFrom, std::uint32_t end) {
+  const std::uint32_t shift = keepFrom - kWindowHistoryStart;
+  std::memmove(window.bytes.data() + kWindowHistoryStart, window.bytes.data() + keepFrom,
+               end - keepFrom);
+  // A byte code that falls out goes back to its own byte.
+  for (std::uint32_t code = 1; code < kFirstEntryCode; ++code) {
+    const std::uint32_t start = spanStart(window.spans[code]);
+    window.spans[code] = makeSpan(start >= keepFrom ? start - shift : code, 1);
+  }
+  for (std::uint32_t code = kFirstEntryCode; code < kCodeCount; ++code) {
+    const std::uint32_t span = window.spans[code];
+    const std::uint32_t start = spanStart(span);
+    const std::uint32_t length = span & kSpanLengthMask;
+    window.spans[code] = start >= keepFrom ? (start - shift) << kSpanLengthBits | length : length;
+  }
+  return end - shift;
+}
+
+}  // namespace kwendar
