@@ -31,8 +31,9 @@ struct RunState {
   // Bytes read ahead to choose the direction, compressed or checked as the input's start.
   std::int16_t preReadCount = 0;
   std::uint8_t preReadBytes[kPreReadBytes] = {};
-  std::int32_t inputCount = 0;
-  std::int32_t outputCount = 0;
+  // Byte counts for the statistics line, wide enough for any file.
+  std::int64_t inputCount = 0;
+  std::int64_t outputCount = 0;
   // The work buffers, obtained by the command line before the run and given back after it.
   std::uint8_t* blockBuffer = nullptr;       // kBlockBufferBytes
   std::uint16_t* codeRingStorage = nullptr;  // kCodeRingSlots codes (kCodeRingStorageBytes)
