@@ -27,7 +27,9 @@ TerminalProgress::TerminalProgress(DosHandles& dos, DosHandle input)
 
 void TerminalProgress::erase() {
   if (shown_.empty()) return;
-  const std::string blank = "\r" + std::string(shown_.size(), ' ') + "\r";
+  // Built in place: GCC 12 at -O3 sees a false overlap in "\r" + std::string(...).
+  std::string blank(shown_.size() + 2, ' ');
+  blank.front() = blank.back() = '\r';
   dos_.writeError(blank);
   shown_.clear();
 }
@@ -40,7 +42,9 @@ void TerminalProgress::refresh() {
   std::string text = progressText(done_, size_);
   if (text == shown_) return;
   // The numbers only grow, so the new text covers the old.
-  dos_.writeError("\r" + text);
+  std::string line(1, '\r');
+  line += text;
+  dos_.writeError(line);
   shown_ = std::move(text);
 }
 
