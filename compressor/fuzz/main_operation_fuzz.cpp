@@ -1,8 +1,10 @@
 // The whole program on any command line, over a few in-memory files: the input gives the
-// words (separated by NUL bytes) and chooses whether standard error is a terminal, how the
-// final replacement goes and which request for memory fails. Whatever the words, the status
-// is one the program documents, all memory is given back, files that existed change only
-// when a run succeeds, and a failed run leaves no empty file that it created.
+// words (separated by NUL bytes) and chooses whether standard error is a terminal and how
+// fast the clock goes, how the final replacement goes, which request for memory and which
+// read of the first file opened fail, and whether standard output takes nothing. Whatever
+// the words, the status is one the program documents, all memory is given back, files that
+// existed change only when a run succeeds, and a failed run leaves no empty file that it
+// created.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -31,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FakeDosFiles files(dos);
   files.add("in", kText);
   files.add("packed", kPacked);
+  files.add("cut", kPacked.substr(0, 12));
   files.add("old", "keep me");
   files.add("sub/x", kText);
   files.addDirectory("sub");
@@ -41,8 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   files.replacement = replacement == 1   ? Replacement::NotWritten
                       : replacement == 2 ? Replacement::NotRenamed
                                          : Replacement::Done;
-  dos.setClock(0, data[0] & 8 ? 300 : 0);
+  dos.setClock(0, data[0] & 8 ? 700 : 0);
   dos.failMemory(data[1] & 7);
+  dos.failRead(3, data[1] >> 3 & 7);  // the first file opened takes the lowest free handle
+  if (data[1] & 64) dos.failWrite(kStandardOutput, 1);
   const std::size_t filesBefore = files.fileCount();
 
   std::vector<std::string> words(1);
@@ -63,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (files.fileCount() > filesBefore + 1) std::abort();
   if (status != 0) {
     if (files.content("in") != kText || files.content("packed") != kPacked ||
-        files.content("old") != "keep me" || files.content("sub/x") != kText) {
+        files.content("cut") != kPacked.substr(0, 12) || files.content("old") != "keep me" ||
+        files.content("sub/x") != kText) {
       std::abort();
     }
     const bool renameFailed = files.replacement == Replacement::NotRenamed && files.kept;
