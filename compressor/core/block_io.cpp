@@ -74,9 +74,9 @@ void reportRun(BlockIo& io) {
   const double ratio =
       run.inputCount == 0 ? 0.0 : static_cast<double>(run.outputCount) / run.inputCount;
   char line[96];
-  const int length =
-      std::snprintf(line, sizeof line, "Input = %ld, Output = %ld, Ratio = %f\n",
-                    static_cast<long>(run.inputCount), static_cast<long>(run.outputCount), ratio);
+  const int length = std::snprintf(line, sizeof line, "Input = %lld, Output = %lld, Ratio = %f\n",
+                                   static_cast<long long>(run.inputCount),
+                                   static_cast<long long>(run.outputCount), ratio);
   io.dos.writeError(std::string_view(line, static_cast<std::size_t>(length)));
 }
 

@@ -9,6 +9,21 @@ char foldFlagLetter(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// The bytes of the character that starts at `at`: all of a well-formed UTF-8 sequence, so
+// that a message shows the character typed, else the one byte.
+std::size_t characterLength(const std::string& word, std::size_t at) {
+  const auto lead = static_cast<unsigned char>(word[at]);
+  const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4
+                             : lead >= 0xE0               ? 3
+                             : lead >= 0xC2               ? 2
+                                                          : 1;
+  if (length == 1 || at + length > word.size()) return 1;
+  for (std::size_t next = at + 1; next < at + length; ++next) {
+    if ((static_cast<unsigned char>(word[next]) & 0xC0) != 0x80) return 1;
+  }
+  return length;
+}
+
 // Sets the flag that the letter names; false when the letter is not in the flag table.
 bool applyFlag(char typed, CommandLine& line) {
   switch (foldFlagLetter(typed)) {
@@ -34,13 +49,22 @@ bool applyFlag(char typed, CommandLine& line) {
     case 'r':
       line.options.replace = true;
       return true;
+    case 'q':
+      // Only the POSIX form shows a progress line to turn off.
+      if (line.form != CommandForm::Posix) return false;
+      line.quiet = true;
+      return true;
     default:
       return false;
   }
 }
 
-void applyFlagOrReport(char typed, CommandLine& line) {
-  if (!applyFlag(typed, line)) line.illegalFlags.emplace_back(1, typed);
+// Takes the flag character at `at`; gives the number of bytes it has.
+std::size_t takeFlag(const std::string& word, std::size_t at, CommandLine& line) {
+  const std::size_t length = characterLength(word, at);
+  if (length != 1 || !applyFlag(word[at], line))
+    line.illegalFlags.push_back(word.substr(at, length));
+  return length;
 }
 
 // Records one more name; false (and the scan's end) when two are recorded already.
@@ -60,13 +84,14 @@ void scanDosForm(const std::vector<std::string>& arguments, CommandLine& line) {
   }
   for (const std::string& argument : arguments) {
     std::string name;
-    for (std::size_t i = 0; i < argument.size(); ++i) {
+    for (std::size_t i = 0; i < argument.size();) {
       if (argument[i] != '/') {
-        name += argument[i];
+        name += argument[i++];
       } else if (i + 1 < argument.size()) {
-        applyFlagOrReport(argument[++i], line);
+        i += 1 + takeFlag(argument, i + 1, line);
       } else {
         line.illegalFlags.emplace_back("/");  // a slash with no letter behind it
+        ++i;
       }
     }
     if (!name.empty() && !recordName(std::move(name), line)) return;
@@ -84,14 +109,14 @@ void scanPosixForm(const std::vector<std::string>& arguments, CommandLine& line)
     }
     if (word == "--help") {
       line.options.help = true;
-      line.posixHelp = true;
     } else if (word == "--version") {
       line.outcome = ScanOutcome::VersionWanted;
       return;
     } else if (word[1] == '-') {
       line.illegalFlags.push_back(word);
     } else {
-      std::for_each(word.begin() + 1, word.end(), [&](char c) { applyFlagOrReport(c, line); });
+      for (std::size_t at = 1; at < word.size();)
+        at += takeFlag(word, at, line);
     }
   }
   for (; next < arguments.size(); ++next) {
@@ -110,6 +135,10 @@ CommandLine scanCommandLine(const std::vector<std::string>& arguments) {
     scanDosForm(arguments, line);
   }
   return line;
+}
+
+bool isStandardStream(CommandForm form, const std::string& name) {
+  return form == CommandForm::Posix && name == "-";
 }
 
 std::string hostPath(CommandForm form, const std::string& name) {

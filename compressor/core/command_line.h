@@ -1,5 +1,6 @@
 // Reading kwendar's command line: the DOS form (flags as "/x" anywhere, inside names too) and
-// the POSIX form (options first as "-x", then file names taken as given).
+// the POSIX form (options first as "-x", then file names taken as given, "-" for standard
+// input or output).
 #pragma once
 
 #include <string>
@@ -35,15 +36,19 @@ struct CommandLine {
   Options options;
   bool statistics = false;         // /s
   bool noisy = false;              // /n
-  bool posixHelp = false;          // --help: the usage text and the lines on the POSIX form
+  bool quiet = false;              // -q (POSIX form only): no progress line
   std::vector<std::string> names;  // at most two, as typed
-  // What each "Illegal flag %s \n" message shows, in the order met (a single character for a
-  // flag letter, the whole word for an unknown long option).
+  // What each "Illegal flag %s \n" message shows, in the order met: the character typed (all
+  // bytes of a UTF-8 character), "/" for a slash that ends a word, the whole word for an
+  // unknown long option. Any of them stops the program before it opens anything.
   std::vector<std::string> illegalFlags;
 };
 
 // Scans the arguments (program name excluded). The caller checks kMaxArguments first.
 CommandLine scanCommandLine(const std::vector<std::string>& arguments);
+
+// Whether a name stands for standard input (as the first name) or output (as the second).
+bool isStandardStream(CommandForm form, const std::string& name);
 
 // The host path that a name of the command line stands for.
 std::string hostPath(CommandForm form, const std::string& name);

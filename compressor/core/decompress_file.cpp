@@ -1,4 +1,6 @@
 // The decompression run: header check, decoder core, last output, stamp and report.
+// Data that ends before its end code was cut short: what it holds is written out all the
+// same, and the run fails.
 
 #include "block_io.h"
 #include "code_groups.h"
@@ -28,7 +30,7 @@ std::int16_t decompressFile(RunState& run, DosHandles& dos) {
   const std::int32_t got =
       dos.read(run.inputHandle, run.blockBuffer, static_cast<std::int32_t>(kBlockBufferBytes));
   if (got < 0) {
-    dos.writeError("input error\n");
+    writeFailure(dos, "input error\n", dos.failureReason());
     return StatusInputError;
   }
   run.blockCount = static_cast<std::int16_t>(got);
@@ -69,6 +71,9 @@ std::int16_t decompressFile(RunState& run, DosHandles& dos) {
   if (drainOutputRing(io, output) != 0 || dos.flush(run.outputHandle) != 0) {
     return failRun(dos, StatusFinalWriteFailed);
   }
+  // The block reader marks the end of the input only when it gave the end code for it: the
+  // real end code stops the reading before.
+  if (run.inputEnded != 0) return failRun(dos, StatusDataEndsEarly);
   dos.close(run.outputHandle);
   applyFileStamp(dos, stampHandle, stamp);
   reportRun(io);

@@ -1,10 +1,13 @@
 #include "main_operation.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "command_line.h"
+#include "run_failure.h"
 #include "run_state.h"
+#include "terminal_progress.h"
 
 namespace kwendar {
 namespace {
@@ -25,19 +28,21 @@ constexpr std::array<std::string_view, 9> kUsage = {
 
 constexpr std::string_view kPosixUsage =
     "\n"
-    "POSIX form: kwendar [-edushnfr]... [--] [inFile [outFile]]\n"
+    "POSIX form: kwendar [-edushnfrq]... [--] [inFile [outFile]]\n"
     "Options come first, each a \"-\" and one or more flag letters (-e, -ds, -rf);\n"
     "\"--\" ends them.  The file names are then taken exactly as given, so they\n"
-    "may be absolute paths.  --help: this text, --version: the version.\n";
+    "may be absolute paths; \"-\" is standard input or output.  A run that takes\n"
+    "more than a second shows its progress on a terminal; -q: no progress.\n"
+    "--help: this text, --version: the version.\n";
+
+// After the "Illegal flag" lines: how a name with slashes was read, and what to do instead.
+constexpr std::string_view kDosFlagHint =
+    "In this form \"/\" starts a flag and \"\\\" separates directories; the POSIX form takes "
+    "Linux paths: kwendar -e in /tmp/x.kwz\n";
+constexpr std::string_view kPosixFlagHint = "kwendar --help lists the options\n";
 
 constexpr std::string_view kTemporaryName = "KWENDAR.TMP";
 constexpr std::string_view kTemporaryPrefix = "KWENDAR";
-
-void showHelp(DosHandles& dos, bool withPosixForm) {
-  for (std::string_view line : kUsage)
-    dos.writeError(line);
-  if (withPosixForm) dos.writeError(kPosixUsage);
-}
 
 // The three work buffers of a run, given back when it ends.
 class WorkBuffers {
@@ -83,18 +88,20 @@ class MainOperation {
     }
     run_.statistics = line_.statistics;
     run_.noisy = line_.noisy;
-    if (!line_.names.empty()) {
+    if (!line_.names.empty() && !isStandardStream(line_.form, inName())) {
       run_.inputHandle = files_.openForRead(host(inName()));
       if (run_.inputHandle < 0) {
-        dos_.writeError("Cannot open " + inName() + " for binary read\n");
+        writeFailure(dos_, "Cannot open " + inName() + " for binary read\n",
+                     files_.failureReason());
         return kStatusFailed;
       }
     }
-    if (line_.names.size() == 2) {
+    if (line_.names.size() == 2 && !isStandardStream(line_.form, outName())) {
       if (const int refused = createOutput(); refused != 0) return refused;
     }
+    if (showsProgress()) progress_.emplace(dos_, run_.inputHandle);
     const int status = runCoder();
-    if (createdOutput_) files_.keepCreatedFile();
+    settleCreatedOutput(status);
     return status;
   }
 
@@ -102,6 +109,17 @@ class MainOperation {
   const std::string& inName() const { return line_.names[0]; }
   const std::string& outName() const { return line_.names[1]; }
   std::string host(const std::string& name) const { return hostPath(line_.form, name); }
+
+  // The services the run goes through: with the progress line between, when it is shown.
+  DosHandles& handles() { return progress_ ? static_cast<DosHandles&>(*progress_) : dos_; }
+
+  // Only in the POSIX form, and only where the line disturbs nothing: standard error is a
+  // terminal, and neither the input nor the output is one.
+  bool showsProgress() {
+    return line_.form == CommandForm::Posix && !line_.quiet && !line_.noisy &&
+           dos_.isTerminal(kStandardError) && !dos_.isTerminal(run_.inputHandle) &&
+           !dos_.isTerminal(run_.outputHandle);
+  }
 
   // Creates the output, or the temporary file when an existing one is to be replaced; gives
   // 0 or the exit status of the refusal.
@@ -123,7 +141,9 @@ class MainOperation {
         break;
       case NameKind::File: {
         if (!line_.options.replace) {
-          dos_.writeError("Output file exists, specify /r (for replace)\n");
+          dos_.writeError(line_.form == CommandForm::Posix
+                              ? "Output file exists, specify -r (for replace)\n"
+                              : "Output file exists, specify /r (for replace)\n");
           return kStatusFailed;
         }
         // Through a link, the file it leads to is replaced, and the link stays.
@@ -142,7 +162,8 @@ class MainOperation {
       }
     }
     if (run_.outputHandle < 0) {
-      dos_.writeError("Cannot create " + outName() + " for binary write\n");
+      writeFailure(dos_, "Cannot create " + outName() + " for binary write\n",
+                   files_.failureReason());
       return kStatusUsage;
     }
     return 0;
@@ -153,16 +174,16 @@ class MainOperation {
   bool chooseDirection(Options& options) {
     run_.preReadCount = 0;
     if (options.encode || options.decode) return true;
-    const std::int32_t got = dos_.read(run_.inputHandle, run_.preReadBytes, kPreReadBytes);
+    const std::int32_t got = handles().read(run_.inputHandle, run_.preReadBytes, kPreReadBytes);
     if (got < 0) return false;
     run_.preReadCount = static_cast<std::int16_t>(got);
     if (got == static_cast<std::int32_t>(kPreReadBytes) && run_.preReadBytes[0] == 6 &&
         run_.preReadBytes[1] == 255) {
       options.decode = true;
-      dos_.writeError("Decompressing . . .\n");
+      handles().writeError("Decompressing . . .\n");
     } else {
       options.encode = true;
-      dos_.writeError("Compressing . . . .\n");
+      handles().writeError("Compressing . . . .\n");
     }
     return true;
   }
@@ -170,7 +191,7 @@ class MainOperation {
   int runCoder() {
     Options options = line_.options;
     if (!chooseDirection(options)) {
-      dos_.writeError("Error reading input\n");
+      writeFailure(handles(), "Error reading input\n", handles().failureReason());
       return kStatusFailed;
     }
     if (options.encode && options.decode) {
@@ -183,26 +204,74 @@ class MainOperation {
       return kStatusFailed;
     }
     const std::int16_t status =
-        options.encode ? compressFile(run_, dos_) : decompressFile(run_, dos_);
+        options.encode ? compressFile(run_, handles()) : decompressFile(run_, handles());
+    if (progress_) progress_->erase();
     if (status != 0) return kStatusFailed;
-    if (usesTemporary_ && !files_.replaceWith(workPath_, replacedPath_)) {
-      dos_.writeError("Final rename of " + outName() + " failed.  Output is in " + workName_ +
-                      "\n");
-      return kStatusFailed;
+    if (!usesTemporary_) return 0;
+    switch (files_.replaceWith(workPath_, replacedPath_)) {
+      case Replacement::Done:
+        return 0;
+      case Replacement::NotWritten:
+        // The bytes never reached the disk: a write error of the run's last output.
+        failRun(dos_, options.encode ? StatusLastBlockShort : StatusFinalWriteFailed,
+                files_.failureReason());
+        return kStatusFailed;
+      case Replacement::NotRenamed:
+        writeFailure(dos_,
+                     "Final rename of " + outName() + " failed.  Output is in " + workName_ + "\n",
+                     files_.failureReason());
+        keepsTemporary_ = true;
+        return kStatusFailed;
     }
-    return 0;
+    return kStatusFailed;
+  }
+
+  // What becomes of the file this run created: kept after success, and when the message
+  // names it as the place of the output; else a temporary file is removed, and so is a new
+  // output that received nothing, while one that holds data keeps what could be saved.
+  void settleCreatedOutput(int status) {
+    if (!createdOutput_) return;
+    if (status == 0 || keepsTemporary_) {
+      files_.keepCreatedFile();
+      return;
+    }
+    if (!usesTemporary_) {
+      dos_.flush(run_.outputHandle);
+      if (dos_.fileSize(run_.outputHandle) != 0) {
+        files_.keepCreatedFile();
+        return;
+      }
+    }
+    files_.removeCreatedFile();
   }
 
   DosHandles& dos_;
   DosFiles& files_;
   const CommandLine& line_;
   RunState run_;
-  std::string workName_;        // the name the output is written under, as shown to the user
-  bool usesTemporary_ = false;  // workName_ is a temporary file, to be put in outName's place
-  std::string workPath_;        // with a temporary file: its host path...
-  std::string replacedPath_;    // ...and the host path of the file it replaces
-  bool createdOutput_ = false;  // this run made the file under workName_
+  std::optional<TerminalProgress> progress_;
+  std::string workName_;         // the name the output is written under, as shown to the user
+  bool usesTemporary_ = false;   // workName_ is a temporary file, to be put in outName's place
+  std::string workPath_;         // with a temporary file: its host path...
+  std::string replacedPath_;     // ...and the host path of the file it replaces
+  bool createdOutput_ = false;   // this run made the file under workName_
+  bool keepsTemporary_ = false;  // the temporary file holds the output that could not be renamed
 };
+
+void showHelp(DosHandles& dos) {
+  for (std::string_view line : kUsage)
+    dos.writeError(line);
+}
+
+// Writes the whole text to standard output: 0, or 1 after a message when it cannot.
+int writeStandardOutput(DosHandles& dos, const std::string& text) {
+  const auto size = static_cast<std::int32_t>(text.size());
+  if (dos.write(kStandardOutput, text.data(), size) == size && dos.flush(kStandardOutput) == 0) {
+    return 0;
+  }
+  writeFailure(dos, "Cannot write to standard output\n", dos.failureReason());
+  return kStatusFailed;
+}
 
 }  // namespace
 
@@ -211,21 +280,33 @@ int runKwendar(const std::vector<std::string>& arguments, DosHandles& dos, DosFi
     dos.writeError("\nTOO MANY ARGS");
     return kStatusTooManyArguments;
   }
-  dos.writeError(kBanner);
   const CommandLine line = scanCommandLine(arguments);
-  for (const std::string& flag : line.illegalFlags)
-    dos.writeError("Illegal flag " + flag + " \n");
-  switch (line.outcome) {
-    case ScanOutcome::TooManyNames:
-      dos.writeError("Must have two file names\n");
-      return kStatusUsage;
-    case ScanOutcome::VersionWanted:
-      return 0;
-    case ScanOutcome::Proceed:
-      break;
+  // In the POSIX form, help and the version are the output asked for, as with other tools.
+  if (line.form == CommandForm::Posix && line.illegalFlags.empty()) {
+    if (line.outcome == ScanOutcome::VersionWanted) {
+      return writeStandardOutput(dos, std::string(kBanner));
+    }
+    if (line.outcome == ScanOutcome::Proceed && line.options.help) {
+      std::string text(kBanner);
+      for (std::string_view usageLine : kUsage)
+        text += usageLine;
+      text += kPosixUsage;
+      return writeStandardOutput(dos, text);
+    }
+  }
+  dos.writeError(kBanner);
+  if (!line.illegalFlags.empty()) {
+    for (const std::string& flag : line.illegalFlags)
+      dos.writeError("Illegal flag " + flag + " \n");
+    dos.writeError(line.form == CommandForm::Posix ? kPosixFlagHint : kDosFlagHint);
+    return kStatusUsage;
+  }
+  if (line.outcome == ScanOutcome::TooManyNames) {
+    dos.writeError("Must have two file names\n");
+    return kStatusUsage;
   }
   if (line.options.help) {
-    showHelp(dos, line.posixHelp);
+    showHelp(dos);
     return 0;
   }
   return MainOperation(dos, files, line).run();

@@ -27,12 +27,16 @@ struct RunState {
   std::int16_t statistics = 0;  // /s: write the statistics line
   std::int16_t noisy = 0;       // /n: write progress digits
   char progressDigit = '0';
-  std::int16_t inputEnded = 0;  // the block reader met a read that gave no bytes
+  // The block reader met the end of the input (a read that gave no bytes, or a cut-off
+  // group) and gave the end code for it; a decompression that stops at a real end code
+  // never reads that far.
+  std::int16_t inputEnded = 0;
   // Bytes read ahead to choose the direction, compressed or checked as the input's start.
   std::int16_t preReadCount = 0;
   std::uint8_t preReadBytes[kPreReadBytes] = {};
-  std::int32_t inputCount = 0;
-  std::int32_t outputCount = 0;
+  // Byte counts for the statistics line, wide enough for any file.
+  std::int64_t inputCount = 0;
+  std::int64_t outputCount = 0;
   // The work buffers, obtained by the command line before the run and given back after it.
   std::uint8_t* blockBuffer = nullptr;       // kBlockBufferBytes
   std::uint16_t* codeRingStorage = nullptr;  // kCodeRingSlots codes (kCodeRingStorageBytes)
@@ -52,6 +56,7 @@ enum RunStatus : std::int16_t {
   StatusFirstByteWriteFailed = 202,  // decompress: output write fails during the run
   StatusByteWriteFailed = 203,       // decompress: output write fails during the run
   StatusInvalidData = 204,           // decompress: a code the compressor cannot produce
+  StatusDataEndsEarly = 205,         // decompress: the input ends before the end code
   StatusFinalWriteFailed = 250,      // the end codes or the last output cannot be written
   StatusLastBlockShort = 251,        // compress: the last block is written short
   StatusNoStorage = 1001,            // a table of the run cannot be had

@@ -6,16 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "expected_texts.h"
 #include "files.h"
 #include "program_run.h"
 #include "scratch_directory.h"
+#include "tmux_terminal.h"
 
 namespace kwendar {
 namespace {
@@ -29,6 +33,9 @@ using dostest::writeFile;
 using Words = std::vector<std::string>;
 
 using testing::kBanner;
+using testing::kDosFlagHint;
+using testing::kPosixFlagHint;
+using testing::kPosixUsage;
 using testing::kUsage;
 
 const std::string kText = "It was the best of times, it was the worst of times; it was the best.\n";
@@ -126,8 +133,9 @@ class KwendarTest : public ::testing::Test {
 
 struct MessageCase {
   Words arguments;
-  std::string errors;  // after the banner
+  std::string errors;
   int status;
+  std::string output = "";
 };
 
 // The command line names the case, in messages and in the test's name.
@@ -143,25 +151,56 @@ TEST_P(MessageTest, WritesExactlyThisAndChangesNothing) {
   const auto before = snapshot();
   const ProgramRun result = run(GetParam().arguments);
   EXPECT_EQ(result.status, GetParam().status);
-  EXPECT_EQ(result.errors, kBanner + GetParam().errors);
-  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(result.errors, GetParam().errors);
+  EXPECT_EQ(result.output, GetParam().output);
   EXPECT_EQ(snapshot(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, MessageTest,
     ::testing::Values(
-        MessageCase{{}, kUsage, 0}, MessageCase{{"?"}, kUsage, 0},
-        MessageCase{{"in", "out", "/H"}, kUsage, 0}, MessageCase{{"-h", "in", "out"}, kUsage, 0},
-        MessageCase{{"in", "out", "c", "/h"}, "Must have two file names\n", 2},
-        MessageCase{{"in", "/x"}, "Illegal flag x \nMust have two file names\n", 2},
-        MessageCase{{"-e", "in"}, "Must have two file names\n", 2},
-        MessageCase{{"missing", "out"}, "Cannot open missing for binary read\n", 1},
-        MessageCase{{"sub", "out"}, "Cannot open sub for binary read\n", 1},
-        MessageCase{{"in", "old"}, "Output file exists, specify /r (for replace)\n", 1},
-        MessageCase{{"in", "sub", "/r"}, "Cannot create sub for binary write\n", 2},
-        MessageCase{{"in", "nodir\\out"}, "Cannot create nodir\\out for binary write\n", 2},
-        MessageCase{{"--version"}, "", 0}));
+        MessageCase{{}, kBanner + kUsage, 0}, MessageCase{{"?"}, kBanner + kUsage, 0},
+        MessageCase{{"in", "out", "/H"}, kBanner + kUsage, 0},
+        MessageCase{{"in", "out", "c", "/h"}, kBanner + "Must have two file names\n", 2},
+        MessageCase{{"-e", "in"}, kBanner + "Must have two file names\n", 2},
+        MessageCase{{"missing", "out"},
+                    kBanner + "Cannot open missing for binary read\nNo such file or directory\n",
+                    1},
+        MessageCase{
+            {"sub", "out"}, kBanner + "Cannot open sub for binary read\nIs a directory\n", 1},
+        MessageCase{{"in", "old"}, kBanner + "Output file exists, specify /r (for replace)\n", 1},
+        MessageCase{
+            {"-e", "in", "old"}, kBanner + "Output file exists, specify -r (for replace)\n", 1},
+        MessageCase{{"in", "sub", "/r"},
+                    kBanner + "Cannot create sub for binary write\nIs a directory\n",
+                    2},
+        MessageCase{
+            {"in", "nodir\\out"},
+            kBanner + "Cannot create nodir\\out for binary write\nNo such file or directory\n",
+            2},
+        // Illegal flags stop the program before it opens anything.
+        MessageCase{{"in", "/x"}, kBanner + "Illegal flag x \n" + kDosFlagHint, 2},
+        MessageCase{
+            {"in", "/tmp/x.kwz"}, kBanner + "Illegal flag t \nIllegal flag x \n" + kDosFlagHint, 2},
+        MessageCase{{"in", "/home/x"}, kBanner + "Illegal flag x \n" + kDosFlagHint, 2},
+        MessageCase{
+            {"in", "out", "/\xC3\xA9"}, kBanner + "Illegal flag \xC3\xA9 \n" + kDosFlagHint, 2},
+        MessageCase{{"-eq\xE2\x82\xAC", "in", "out"},
+                    kBanner + "Illegal flag \xE2\x82\xAC \n" + kPosixFlagHint,
+                    2},
+        // In the POSIX form help and the version are the output asked for.
+        MessageCase{{"--version"}, "", 0, kBanner},
+        MessageCase{{"--help"}, "", 0, kBanner + kUsage + kPosixUsage},
+        MessageCase{{"-h", "in", "out"}, "", 0, kBanner + kUsage + kPosixUsage}));
+
+TEST_F(KwendarTest, HelpThatCannotBeWrittenIsAnError) {
+  if (!dostest::isCharacterDevice("/dev/full")) GTEST_SKIP() << "/dev/full is not a device here";
+  Launch l = launch({"--help"});
+  l.outputPath = "/dev/full";
+  const ProgramRun result = dostest::runProgram(l);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors, "Cannot write to standard output\nNo space left on device\n");
+}
 
 TEST_F(KwendarTest, TooManyArgumentsComeBeforeTheBanner) {
   const ProgramRun result = run(Words(31, "/e"));
@@ -169,12 +208,11 @@ TEST_F(KwendarTest, TooManyArgumentsComeBeforeTheBanner) {
   EXPECT_EQ(result.errors, "\nTOO MANY ARGS");
 }
 
-TEST_F(KwendarTest, BothDirectionsLeaveTheCreatedOutputEmpty) {
+TEST_F(KwendarTest, BothDirectionsLeaveNoEmptyOutputBehind) {
   const ProgramRun result = run({"in", "out", "/e", "/D"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.errors, kBanner + "Both encode and decode specified.\n");
-  EXPECT_TRUE(fs::is_regular_file(at("out")));
-  EXPECT_EQ(readFile(at("out")), "");
+  EXPECT_FALSE(fs::exists(at("out")));
 }
 
 TEST_F(KwendarTest, AnUnreadableStandardInputIsAnError) {
@@ -182,7 +220,7 @@ TEST_F(KwendarTest, AnUnreadableStandardInputIsAnError) {
   l.inputPath = at("sub");  // a directory opens, but gives no bytes
   const ProgramRun result = dostest::runProgram(l);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.errors, kBanner + "Error reading input\n");
+  EXPECT_EQ(result.errors, kBanner + "Error reading input\nIs a directory\n");
 }
 
 TEST_F(KwendarTest, CompressesAndRestoresWithStatisticsAndTheTimeStamp) {
@@ -269,7 +307,7 @@ TEST_F(KwendarTest, AFailedRenameSaysWhereTheOutputIs) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.errors, kBanner +
                                "Compressing . . . .\nFinal rename of sub\\old failed.  Output is "
-                               "in sub\\KWENDAR.TMP\n");
+                               "in sub\\KWENDAR.TMP\nIs a directory\n");
   EXPECT_TRUE(fs::is_directory(at("sub/old")));
   EXPECT_EQ(run({"-f", "sub/KWENDAR.TMP"}).output, kText);
 }
@@ -308,38 +346,97 @@ TEST_F(KwendarTest, FiltersThroughPipes) {
 
 TEST_F(KwendarTest, AFullDeviceLeavesEverythingAsItWas) {
   // Were it missing, the run would create a plain file under that name.
-  if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "/dev/full is not a device here";
+  if (!dostest::isCharacterDevice("/dev/full")) GTEST_SKIP() << "/dev/full is not a device here";
   const auto before = snapshot();
   const ProgramRun result = run({"-e", "in", "/dev/full"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.errors, kBanner + "I/O error 251 occured during processing\n");
+  EXPECT_EQ(result.errors,
+            kBanner + "I/O error 251 occured during processing\nNo space left on device\n");
   EXPECT_EQ(snapshot(), before);
 }
 
-TEST_F(KwendarTest, AWriteBeyondTheSpaceLeftNeverReplacesTheOriginal) {
+// A file-size limit makes the write fail, like a full disk: the program is not killed, says
+// why, and leaves no temporary file behind; a new output keeps what it received.
+TEST_F(KwendarTest, AFileSizeLimitIsAWriteErrorAndTheTemporaryFileGoes) {
   writeFile(at("big"), longText());
-  Launch l = launch({"big", "old", "/r", "/e"});
-  l.fileSizeLimit = 16384;
-  const ProgramRun result = dostest::runProgram(l);
+  for (const bool replacing : {true, false}) {
+    SCOPED_TRACE(replacing ? "replacing a file" : "into a new file");
+    Launch l = launch(replacing ? Words{"big", "old", "/r", "/e"} : Words{"-e", "big", "new"});
+    l.fileSizeLimit = 16384;
+    l.ignoreFileSizeSignal = false;  // the program itself must keep the signal from ending it
+    const ProgramRun result = dostest::runProgram(l);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors, kBanner + "I/O error 110 occured during processing\nFile too large\n");
+    EXPECT_TRUE(temporaryFiles().empty());
+    EXPECT_EQ(readFile(at("old")), "keep me");
+    EXPECT_EQ(readFile(at("big")), longText());
+  }
+  EXPECT_EQ(fs::file_size(at("new")), 16384u);
+}
+
+// Data cut short is written as far as it goes, and the run fails; a file that the run would
+// have replaced stays as it was, and a new output that received nothing is removed.
+TEST_F(KwendarTest, CompressedDataCutShort) {
+  const std::string text = longText();
+  writeFile(at("text"), text);
+  ASSERT_EQ(run({"text", "packed"}).status, 0);
+  const std::string packed = readFile(at("packed"));
+  writeFile(at("cut"), packed.substr(0, packed.size() - 3));
+  writeFile(at("header"), packed.substr(0, 6));
+  const std::string endsEarly = kBanner + "Decompressing . . .\nCompressed data ends early\n";
+
+  ProgramRun result = run({"cut", "out"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.errors.find("I/O error"), std::string::npos) << result.errors;
+  EXPECT_EQ(result.errors, endsEarly);
+  const std::string restored = readFile(at("out"));
+  EXPECT_GT(restored.size(), text.size() - 4000);
+  EXPECT_EQ(text.substr(0, restored.size()), restored);
+
+  result = run({"cut", "old", "/r"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors, endsEarly);
   EXPECT_EQ(readFile(at("old")), "keep me");
-  EXPECT_EQ(readFile(at("big")), longText());
+  EXPECT_TRUE(temporaryFiles().empty());
+
+  result = run({"header", "empty"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors, endsEarly);
+  EXPECT_FALSE(fs::exists(at("empty")));
+
+  result = run({"-d", "-", "-"}, packed.substr(0, packed.size() - 3));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors, kBanner + "Compressed data ends early\n");
+  EXPECT_EQ(result.output, restored);
+}
+
+TEST_F(KwendarTest, ADashIsStandardInputOrOutputInThePosixForm) {
+  ProgramRun result = run({"-e", "-", "packed"}, kText);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.errors, kBanner);
+  result = run({"-d", "packed", "-"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, kText);
+  EXPECT_FALSE(fs::exists(at("-")));
 }
 
 struct InterruptCase {
   int signal;
   bool outputExists;
+  int status;
 };
 
 void PrintTo(const InterruptCase& c, std::ostream* out) {
-  *out << (c.signal == SIGINT ? "SIGINT" : "SIGTERM")
+  *out << sigabbrev_np(c.signal)
        << (c.outputExists ? " replacing an output" : " into a new output");
 }
 
 class InterruptTest : public KwendarTest, public ::testing::WithParamInterface<InterruptCase> {};
 
 TEST_P(InterruptTest, RemovesOnlyWhatTheRunCreated) {
+  // A signal ignored here is ignored by the program too, which then keeps it so.
+  struct sigaction current {};
+  sigaction(GetParam().signal, nullptr, &current);
+  if (current.sa_handler == SIG_IGN) GTEST_SKIP() << "the signal is ignored here";
   ASSERT_EQ(mkfifo(at("feed").c_str(), 0600), 0);
   if (GetParam().outputExists) writeFile(at("out"), "keep me");
   Program program(launch({"feed", "out", "/r", "/e"}));
@@ -351,7 +448,8 @@ TEST_P(InterruptTest, RemovesOnlyWhatTheRunCreated) {
   program.signal(GetParam().signal);
   const ProgramRun result = program.finish();
   close(feed);
-  EXPECT_EQ(result.status, 255);
+  EXPECT_EQ(result.status, GetParam().status);
+  EXPECT_EQ(result.errors, kBanner);
   EXPECT_TRUE(temporaryFiles().empty());
   if (GetParam().outputExists) {
     EXPECT_EQ(readFile(at("out")), "keep me");
@@ -360,10 +458,12 @@ TEST_P(InterruptTest, RemovesOnlyWhatTheRunCreated) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, InterruptTest,
-                         ::testing::Values(InterruptCase{SIGINT, true},
-                                           InterruptCase{SIGTERM, true},
-                                           InterruptCase{SIGINT, false}));
+// 255 after Ctrl-C and SIGTERM; 128 + the signal's number after a closed terminal and SIGQUIT.
+INSTANTIATE_TEST_SUITE_P(
+    Signals, InterruptTest,
+    ::testing::Values(InterruptCase{SIGINT, true, 255}, InterruptCase{SIGTERM, true, 255},
+                      InterruptCase{SIGINT, false, 255}, InterruptCase{SIGHUP, true, 129},
+                      InterruptCase{SIGHUP, false, 129}, InterruptCase{SIGQUIT, true, 131}));
 
 TEST_F(KwendarTest, AnInterruptNeverRemovesAPipeItWritesTo) {
   ASSERT_EQ(mkfifo(at("feed").c_str(), 0600), 0);
@@ -410,6 +510,104 @@ TEST_F(KwendarTest, TwoRunsInOneDirectoryDoNotCollide) {
   EXPECT_EQ(run({"-f", "out1"}).output, "one one one");
   EXPECT_EQ(run({"-f", "out2"}).output, "two two two");
   EXPECT_TRUE(temporaryFiles().empty());
+}
+
+// Bytes that hardly compress, the same on every run.
+std::string noise(std::size_t length) {
+  std::string bytes(length, '\0');
+  std::uint32_t state = 2463534242u;
+  for (char& byte : bytes) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    byte = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+// Opens the reading end of a named pipe at once, so that a program may open it for writing.
+int openPipeForReading(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) fcntl(fd, F_SETFL, 0);
+  return fd;
+}
+
+class ProgressTest : public KwendarTest, public ::testing::WithParamInterface<bool> {};
+
+// On a terminal a run that lasts more than a second shows the percentage of its input file
+// read so far, and erases it at the end; -q keeps the terminal quiet. The output goes to a
+// pipe read slowly, so that the run lasts long enough.
+TEST_P(ProgressTest, APercentageOnATerminalErasedAtTheEnd) {
+  if (!dostest::tmuxAvailable()) GTEST_SKIP() << "tmux is not available";
+  const bool quiet = GetParam();
+  const std::string data = noise(1500000);
+  writeFile(at("big"), data);
+  ASSERT_EQ(mkfifo(at("drain").c_str(), 0600), 0);
+  const int drain = openPipeForReading(at("drain"));
+  ASSERT_GE(drain, 0);
+  dostest::TmuxTerminal terminal("cd " + dostest::shellQuote(directory_) + " && " +
+                                 dostest::shellQuote(KWENDAR_PROGRAM) + (quiet ? " -eq" : " -e") +
+                                 " big drain");
+  ASSERT_TRUE(terminal.started());
+
+  std::string packed;
+  bool shown = false;
+  const auto start = std::chrono::steady_clock::now();
+  const auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
+  char buffer[32768];
+  for (;;) {
+    const ssize_t got = read(drain, buffer, sizeof buffer);
+    if (got > 0) packed.append(buffer, static_cast<std::size_t>(got));
+    // Until the program has opened the pipe, it reads as ended.
+    if (got == 0 && !packed.empty()) break;
+    ASSERT_GE(got, 0);
+    ASSERT_LT(elapsed(), std::chrono::seconds(60));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    if (!shown && elapsed() > std::chrono::milliseconds(1300)) shown = terminal.shows("%");
+  }
+  close(drain);
+  int status = -1;
+  ASSERT_TRUE(terminal.waitForEnd(status));
+  EXPECT_EQ(status, 0);
+  EXPECT_GT(elapsed(), std::chrono::milliseconds(1500));  // long enough to be shown
+  EXPECT_EQ(shown, !quiet);
+  const std::vector<std::string> screen = terminal.screen();
+  EXPECT_EQ(screen[0] + "\n", kBanner);
+  EXPECT_EQ(screen[1], "");  // the line is erased
+  writeFile(at("packed"), packed);
+  EXPECT_EQ(run({"-f", "packed"}).output, data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Quiet, ProgressTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& quiet) {
+                           return quiet.param ? "WithQ" : "Shown";
+                         });
+
+// From a pipe, the line counts the bytes read so far.
+TEST_F(KwendarTest, BytesReadFromAPipeOnATerminal) {
+  if (!dostest::tmuxAvailable()) GTEST_SKIP() << "tmux is not available";
+  ASSERT_EQ(mkfifo(at("feed").c_str(), 0600), 0);
+  dostest::TmuxTerminal terminal("cd " + dostest::shellQuote(directory_) + " && " +
+                                 dostest::shellQuote(KWENDAR_PROGRAM) + " -e - packed < feed");
+  ASSERT_TRUE(terminal.started());
+  const int feed = openPipeForWriting(at("feed"));
+  ASSERT_GE(feed, 0);
+  const std::string piece = noise(40000);
+  std::string sent;
+  bool shown = false;
+  for (int round = 0; round < 400 && !shown; ++round) {
+    ASSERT_EQ(write(feed, piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+    sent += piece;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (round >= 20) shown = terminal.shows(" bytes");
+  }
+  close(feed);
+  int status = -1;
+  ASSERT_TRUE(terminal.waitForEnd(status));
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(terminal.screen()[1], "");
+  EXPECT_EQ(run({"-f", "packed"}).output, sent);
 }
 
 }  // namespace

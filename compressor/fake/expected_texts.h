@@ -1,4 +1,5 @@
-// What kwendar writes on standard error before anything else, and its usage text.
+// What kwendar writes on standard error before anything else, its usage text, the note on
+// the POSIX form that --help adds, and the line after illegal flags in each form.
 #pragma once
 
 #include <string>
@@ -16,5 +17,17 @@ inline const std::string kUsage =
     "are specified, input is taken from standard input, and output goes\n"
     "to standard output.  If one file name is specified, output goes to\n"
     "to standard output.\n";
+inline const std::string kPosixUsage =
+    "\n"
+    "POSIX form: kwendar [-edushnfrq]... [--] [inFile [outFile]]\n"
+    "Options come first, each a \"-\" and one or more flag letters (-e, -ds, -rf);\n"
+    "\"--\" ends them.  The file names are then taken exactly as given, so they\n"
+    "may be absolute paths; \"-\" is standard input or output.  A run that takes\n"
+    "more than a second shows its progress on a terminal; -q: no progress.\n"
+    "--help: this text, --version: the version.\n";
+inline const std::string kDosFlagHint =
+    "In this form \"/\" starts a flag and \"\\\" separates directories; the POSIX form takes "
+    "Linux paths: kwendar -e in /tmp/x.kwz\n";
+inline const std::string kPosixFlagHint = "kwendar --help lists the options\n";
 
 }  // namespace kwendar::testing

@@ -1,5 +1,5 @@
 // An in-memory provider of the file services over FakeDosHandles: names map to shared files,
-// and faults are injected per operation.
+// and faults are injected per operation. Failures give the reasons a system would.
 #pragma once
 
 #include <map>
@@ -38,18 +38,25 @@ class FakeDosFiles final : public DosFiles {
   }
   std::size_t fileCount() const { return files_.size(); }
 
-  bool failReplace = false;
-  // The last file made by createNew or createTemporary, and whether the run kept it.
+  // What replaceWith does; unless Done, it fails with that outcome.
+  Replacement replacement = Replacement::Done;
+  // The last file made by createNew or createTemporary, and whether the run kept it or
+  // removed it.
   std::string created;
   bool kept = false;
+  bool removed = false;
 
   DosHandle openForRead(const std::string& path) override {
+    if (directories_.count(path) != 0) return failed("Is a directory");
     const auto file = find(path);
-    return file ? dos_.open(file) : -1;
+    return file ? dos_.open(file) : failed(kNoSuchFile);
   }
 
   NameKind probe(const std::string& path) override {
-    if (directories_.count(path) != 0) return NameKind::Directory;
+    if (directories_.count(path) != 0) {
+      reason_ = "Is a directory";
+      return NameKind::Directory;
+    }
     const auto file = find(path);
     if (!file) return NameKind::Missing;
     return file->regular ? NameKind::File : NameKind::Stream;
@@ -58,8 +65,9 @@ class FakeDosFiles final : public DosFiles {
   std::string replacementTarget(const std::string& path) override { return path; }
 
   DosHandle createNew(const std::string& path) override {
-    if (find(path) || directories_.count(path) != 0 || !directoryExists(path)) return -1;
-    created = path;
+    if (find(path) || directories_.count(path) != 0) return failed("File exists");
+    if (!directoryExists(path)) return failed(kNoSuchFile);
+    noteCreated(path);
     return dos_.open(add(path, ""));
   }
 
@@ -68,33 +76,59 @@ class FakeDosFiles final : public DosFiles {
       if (file->regular) file->bytes.clear();
       return dos_.open(file);
     }
-    if (!directoryExists(path)) return -1;
+    if (!directoryExists(path)) return failed(kNoSuchFile);
     return dos_.open(add(path, ""));
   }
 
   DosHandle createTemporary(const std::string& directory, const std::string& preferredName,
                             const std::string& prefix, std::string& createdName) override {
     if (!directory.empty() && directories_.count(directory.substr(0, directory.size() - 1)) == 0)
-      return -1;
+      return failed(kNoSuchFile);
     createdName = preferredName;
     for (int n = 1; find(directory + createdName); ++n) {
       createdName = prefix + std::to_string(n) + ".TMP";
     }
-    created = directory + createdName;
+    noteCreated(directory + createdName);
     return dos_.open(add(created, ""));
   }
 
-  bool replaceWith(const std::string& from, const std::string& to) override {
-    if (failReplace || !find(from)) return false;
+  Replacement replaceWith(const std::string& from, const std::string& to) override {
+    if (replacement == Replacement::NotWritten) {
+      reason_ = FakeDosHandles::kWriteFailure;
+      return replacement;
+    }
+    if (replacement == Replacement::NotRenamed || !find(from)) {
+      reason_ = "Permission denied";
+      return Replacement::NotRenamed;
+    }
     files_[to] = files_[from];
     files_.erase(from);
     kept = true;
-    return true;
+    return Replacement::Done;
   }
 
   void keepCreatedFile() override { kept = true; }
 
+  void removeCreatedFile() override {
+    if (created.empty() || kept || removed) return;
+    files_.erase(created);
+    removed = true;
+  }
+
+  std::string failureReason() override { return reason_; }
+
  private:
+  static constexpr const char* kNoSuchFile = "No such file or directory";
+
+  void noteCreated(const std::string& path) {
+    created = path;
+    kept = removed = false;
+  }
+  DosHandle failed(const char* reason) {
+    reason_ = reason;
+    return -1;
+  }
+
   bool directoryExists(const std::string& path) const {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos || directories_.count(path.substr(0, slash)) != 0;
@@ -103,6 +137,7 @@ class FakeDosFiles final : public DosFiles {
   FakeDosHandles& dos_;
   std::map<std::string, std::shared_ptr<File>> files_;
   std::set<std::string> directories_;
+  std::string reason_;
 };
 
 }  // namespace kwendar

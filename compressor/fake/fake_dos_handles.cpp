@@ -52,7 +52,8 @@ std::int32_t FakeDosHandles::read(DosHandle handle, void* buffer, std::int32_t c
   const auto found = handles_.find(handle);
   Faults& faults = faults_[handle];
   ++faults.reads;
-  if (found == handles_.end() || count < 0 || faults.reads == faults.readError) return -1;
+  if (found == handles_.end() || count < 0) return -1;
+  if (faults.reads == faults.readError) return failed(kReadFailure);
   OpenFile& open = *found->second;
   const std::vector<std::uint8_t>& bytes = open.file->bytes;
   std::size_t wanted = static_cast<std::size_t>(count);
@@ -68,9 +69,13 @@ std::int32_t FakeDosHandles::write(DosHandle handle, const void* buffer, std::in
   const auto found = handles_.find(handle);
   Faults& faults = faults_[handle];
   ++faults.writes;
-  if (found == handles_.end() || count < 0 || faults.writes == faults.writeError) return -1;
+  if (found == handles_.end() || count < 0) return -1;
+  if (faults.writes == faults.writeError) return failed(kWriteFailure);
   std::int32_t put = count;
-  if (faults.writes == faults.shortWrite) put = std::min(count, faults.shortWriteBytes);
+  if (faults.writes == faults.shortWrite) {
+    put = std::min(count, faults.shortWriteBytes);
+    reason_ = kWriteFailure;
+  }
   OpenFile& open = *found->second;
   std::vector<std::uint8_t>& bytes = open.file->bytes;
   const std::size_t end = open.position + static_cast<std::size_t>(put);
@@ -83,7 +88,7 @@ std::int32_t FakeDosHandles::write(DosHandle handle, const void* buffer, std::in
 int FakeDosHandles::flush(DosHandle handle) {
   if (!isOpen(handle)) return -1;
   const auto found = faults_.find(handle);
-  return found != faults_.end() && found->second.flushError ? -1 : 0;
+  return found != faults_.end() && found->second.flushError ? failed(kWriteFailure) : 0;
 }
 
 int FakeDosHandles::close(DosHandle handle) {
@@ -110,6 +115,23 @@ int FakeDosHandles::setTimeDate(DosHandle handle, DosTimeDate stamp) {
   if (!target || target->refuseTimeDate) return -1;
   if (target->regular) target->stamp = stamp;
   return 0;
+}
+
+std::int64_t FakeDosHandles::fileSize(DosHandle handle) {
+  const auto target = file(handle);
+  if (!target || !target->regular) return -1;
+  return static_cast<std::int64_t>(target->bytes.size());
+}
+
+bool FakeDosHandles::isTerminal(DosHandle handle) {
+  const auto target = file(handle);
+  return target && target->terminal;
+}
+
+std::int64_t FakeDosHandles::milliseconds() {
+  const std::int64_t now = clock_;
+  clock_ += clockStep_;
+  return now;
 }
 
 void* FakeDosHandles::obtainMemory(std::size_t bytes) {

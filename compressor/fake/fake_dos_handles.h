@@ -1,6 +1,7 @@
 // An in-memory provider of the DOS handle services, for tests. Files are byte vectors with
 // a time stamp; handles 0, 1 and 2 start open on an empty input, an empty output and the
-// error text, none of them regular files. Faults are injected per handle by call number.
+// error text, none of them regular files nor terminals. Faults are injected per handle by
+// call number, each with the reason a system would give. The clock moves only when told.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +19,14 @@ class FakeDosHandles final : public DosHandles {
   struct File {
     std::vector<std::uint8_t> bytes;
     DosTimeDate stamp;
-    bool regular = true;          // devices and pipes are not
+    bool regular = true;  // devices and pipes are not
+    bool terminal = false;
     bool refuseTimeDate = false;  // getTimeDate and setTimeDate give -1
   };
+
+  // The reasons the fake gives for its injected faults.
+  static constexpr const char* kReadFailure = "Input/output error";
+  static constexpr const char* kWriteFailure = "No space left on device";
 
   FakeDosHandles();
 
@@ -51,6 +57,11 @@ class FakeDosHandles final : public DosHandles {
   // The number of the calls made so far.
   int readCalls(DosHandle handle) const;
   int writeCalls(DosHandle handle) const;
+  // The clock reads `now`, and moves on by `step` at each reading.
+  void setClock(std::int64_t now, std::int64_t step = 0) {
+    clock_ = now;
+    clockStep_ = step;
+  }
 
   std::int32_t read(DosHandle handle, void* buffer, std::int32_t count) override;
   std::int32_t write(DosHandle handle, const void* buffer, std::int32_t count) override;
@@ -59,6 +70,10 @@ class FakeDosHandles final : public DosHandles {
   DosHandle duplicate(DosHandle handle) override;
   int getTimeDate(DosHandle handle, DosTimeDate& stamp) override;
   int setTimeDate(DosHandle handle, DosTimeDate stamp) override;
+  std::int64_t fileSize(DosHandle handle) override;
+  bool isTerminal(DosHandle handle) override;
+  std::int64_t milliseconds() override;
+  std::string failureReason() override { return reason_; }
   void* obtainMemory(std::size_t bytes) override;
   void releaseMemory(void* block) override;
 
@@ -79,6 +94,11 @@ class FakeDosHandles final : public DosHandles {
   };
 
   DosHandle lowestFreeHandle() const;
+  // Records the reason of an injected fault; gives -1.
+  int failed(const char* reason) {
+    reason_ = reason;
+    return -1;
+  }
 
   // Duplicates share one OpenFile, and with it the position.
   std::map<DosHandle, std::shared_ptr<OpenFile>> handles_;
@@ -86,6 +106,9 @@ class FakeDosHandles final : public DosHandles {
   std::map<void*, std::unique_ptr<std::uint8_t[]>> blocks_;
   int memoryFault_ = 0;
   int memoryCalls_ = 0;
+  std::int64_t clock_ = 0;
+  std::int64_t clockStep_ = 0;
+  std::string reason_;
 };
 
 }  // namespace kwendar

@@ -1,5 +1,6 @@
 // The DOS file services of the compressor's command line: open for reading, create, the
-// temporary file beside the output, existence tests, replacing a file. Names are host paths.
+// temporary file beside the output, existence tests, replacing a file, removing the file a
+// failed run made. Names are host paths.
 // The real provider works on POSIX paths and gives file descriptors as handles; a file that
 // createNew or createTemporary made is deleted if the program is interrupted before it is
 // put in its place or kept.
@@ -18,6 +19,12 @@ enum class NameKind {
   File,       // anything else that exists (a file, a link, however unreadable)
 };
 
+enum class Replacement {
+  Done,        // the new file is in place
+  NotWritten,  // its bytes could not be put on the disk (a write error found by the flush)
+  NotRenamed,  // it could not take the old file's place
+};
+
 class DosFiles {
  public:
   virtual ~DosFiles() = default;
@@ -25,7 +32,8 @@ class DosFiles {
   // Opens an existing file for reading; -1 when it cannot be read (a directory cannot).
   virtual DosHandle openForRead(const std::string& path) = 0;
 
-  // What the name stands for, following links.
+  // What the name stands for, following links. For a Directory, failureReason() then says
+  // why no file can be written under the name.
   virtual NameKind probe(const std::string& path) = 0;
 
   // Creates a new file for writing, failing when the name exists, even as a dangling link.
@@ -47,13 +55,21 @@ class DosFiles {
                                     const std::string& prefix, std::string& createdName) = 0;
 
   // Puts the finished file `from` in the place of the existing `to` in one step: `from` takes
-  // the owner and permission bits of `to`, is flushed to disk, then renamed over it. On
-  // failure `to` is as it was and `from` still exists. false on failure. Keeps `from`, in
-  // the same step as the rename.
-  virtual bool replaceWith(const std::string& from, const std::string& to) = 0;
+  // the owner and permission bits of `to`, is flushed to disk, then renamed over it. Unless
+  // Done, `to` is as it was and `from` still exists. Keeps `from`, in the same step as the
+  // rename.
+  virtual Replacement replaceWith(const std::string& from, const std::string& to) = 0;
 
   // The file made by createNew or createTemporary stays, even on interruption.
   virtual void keepCreatedFile() = 0;
+
+  // Deletes the file made by createNew or createTemporary, unless it was kept or put in
+  // place; never a file of that name that this run did not make.
+  virtual void removeCreatedFile() = 0;
+
+  // The system's reason, in its own words, for the latest call above that failed; empty
+  // when the system gave none.
+  virtual std::string failureReason() = 0;
 };
 
 }  // namespace kwendar

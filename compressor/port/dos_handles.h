@@ -1,10 +1,12 @@
 // The DOS handle services the compressor runs on: raw reads and writes on open handles,
-// close, duplicate, the time and date of a handle, standard error, and memory blocks.
+// close, duplicate, the time and date of a handle, its size and kind, standard error, memory
+// blocks, a clock, and the system's words for the last failure.
 // The real provider works on POSIX file descriptors; tests use the in-memory fake.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace kwendar {
@@ -52,6 +54,20 @@ class DosHandles {
   // Sets the last-write time of the file. -1 when refused (for example an impossible
   // date); on a handle that is not a regular file it changes nothing and gives 0.
   virtual int setTimeDate(DosHandle handle, DosTimeDate stamp) = 0;
+
+  // The size of the regular file behind `handle`, bytes held back included; -1 when it is
+  // not a regular file (a pipe, a device) or the size cannot be had.
+  virtual std::int64_t fileSize(DosHandle handle) = 0;
+
+  // Whether `handle` is a terminal.
+  virtual bool isTerminal(DosHandle handle) = 0;
+
+  // Milliseconds from an arbitrary start, on a clock that never goes back.
+  virtual std::int64_t milliseconds() = 0;
+
+  // The system's reason, in its own words ("No space left on device"), for the latest call
+  // that failed or was short; empty when the system gave none.
+  virtual std::string failureReason() = 0;
 
   // A memory block of `bytes` bytes, or nullptr when none can be had.
   virtual void* obtainMemory(std::size_t bytes) = 0;

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace kwendar {
@@ -38,11 +39,12 @@ class PosixDosFiles final : public DosFiles {
  public:
   DosHandle openForRead(const std::string& path) override {
     const int fd = openRetrying(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return -1;
+    if (fd < 0) return failed();
     struct stat status;
     if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+      const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
       ::close(fd);
-      return -1;
+      return failed(error);
     }
     return fd;
   }
@@ -54,7 +56,9 @@ class PosixDosFiles final : public DosFiles {
       return ::lstat(path.c_str(), &status) == 0 ? NameKind::File : NameKind::Missing;
     }
     if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode)) return NameKind::Stream;
-    return S_ISDIR(status.st_mode) ? NameKind::Directory : NameKind::File;
+    if (!S_ISDIR(status.st_mode)) return NameKind::File;
+    lastError_ = EISDIR;
+    return NameKind::Directory;
   }
 
   std::string replacementTarget(const std::string& path) override {
@@ -70,12 +74,14 @@ class PosixDosFiles final : public DosFiles {
   DosHandle createNew(const std::string& path) override {
     InterruptHold hold;
     const int fd = openRetrying(path, kWriteFlags | O_CREAT | O_EXCL, 0666);
-    if (fd >= 0) removeOnInterrupt(path);
+    if (fd < 0) return failed();
+    removeOnInterrupt(path, fd);
     return fd;
   }
 
   DosHandle createOrTruncate(const std::string& path) override {
-    return openRetrying(path, kWriteFlags | O_CREAT | O_TRUNC, 0666);
+    const int fd = openRetrying(path, kWriteFlags | O_CREAT | O_TRUNC, 0666);
+    return fd < 0 ? failed() : fd;
   }
 
   DosHandle createTemporary(const std::string& directory, const std::string& preferredName,
@@ -85,44 +91,75 @@ class PosixDosFiles final : public DosFiles {
     int fd = openRetrying(directory + preferredName, kWriteFlags | O_CREAT | O_EXCL, 0600);
     if (fd >= 0) {
       createdName = preferredName;
-      removeOnInterrupt(directory + preferredName);
+      removeOnInterrupt(directory + preferredName, fd);
       return fd;
     }
-    if (errno != EEXIST) return -1;
+    if (errno != EEXIST) return failed();
     static constexpr char kUnique[] = "XXXXXX.TMP";
     const std::string pattern = directory + prefix + kUnique;
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     fd = ::mkostemps(name.data(), 4, O_CLOEXEC);  // exclusive, mode 0600
-    if (fd < 0) return -1;
+    if (fd < 0) return failed();
     createdName.assign(name.data() + directory.size());
-    removeOnInterrupt(name.data());
+    removeOnInterrupt(name.data(), fd);
     return fd;
   }
 
-  bool replaceWith(const std::string& from, const std::string& to) override {
+  Replacement replaceWith(const std::string& from, const std::string& to) override {
     const int fd = openRetrying(from, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) {
+      failed();
+      return Replacement::NotRenamed;
+    }
     struct stat original;
-    bool ready = true;
     if (::stat(to.c_str(), &original) == 0) {
       // Ownership may be kept only with privileges; the permission bits always are.
       [[maybe_unused]] const int owned = ::fchown(fd, original.st_uid, original.st_gid);
-      ready = ::fchmod(fd, original.st_mode & 07777) == 0;
+      if (::fchmod(fd, original.st_mode & 07777) != 0) {
+        closeAfterFailure(fd);
+        return Replacement::NotRenamed;
+      }
     }
-    ready = ready && ::fsync(fd) == 0;
+    // A write the system took on trust and cannot carry out (a full disk or quota, an I/O
+    // error) shows here.
+    if (::fsync(fd) != 0) {
+      closeAfterFailure(fd);
+      return Replacement::NotWritten;
+    }
     ::close(fd);
-    if (!ready) return false;
     {
       InterruptHold hold;
-      if (::rename(from.c_str(), to.c_str()) != 0) return false;
+      if (::rename(from.c_str(), to.c_str()) != 0) {
+        failed();
+        return Replacement::NotRenamed;
+      }
       forgetFileToRemove();
     }
     flushDirectoryOf(to);
-    return true;
+    return Replacement::Done;
   }
 
   void keepCreatedFile() override { forgetFileToRemove(); }
+
+  void removeCreatedFile() override { removeRegisteredFile(); }
+
+  std::string failureReason() override {
+    return lastError_ == 0 ? std::string() : std::string(std::strerror(lastError_));
+  }
+
+ private:
+  // Records the reason of a failed call; gives the failed handle.
+  DosHandle failed(int error = errno) {
+    lastError_ = error;
+    return -1;
+  }
+  void closeAfterFailure(int fd) {
+    failed();
+    ::close(fd);
+  }
+
+  int lastError_ = 0;
 };
 
 }  // namespace

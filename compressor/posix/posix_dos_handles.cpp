@@ -19,11 +19,16 @@ PosixDosHandles::~PosixDosHandles() {
   putOutWriteBehind();
 }
 
+int PosixDosHandles::failed() {
+  lastError_ = errno;
+  return -1;
+}
+
 std::int32_t PosixDosHandles::readOnce(DosHandle handle, void* buffer, std::size_t count) {
   for (;;) {
     const ssize_t got = ::read(handle, buffer, count);
     if (got >= 0) return static_cast<std::int32_t>(got);
-    if (errno != EINTR) return -1;
+    if (errno != EINTR) return failed();
   }
 }
 
@@ -83,10 +88,16 @@ std::int32_t PosixDosHandles::writeAll(DosHandle handle, const void* buffer, std
     const ssize_t put = ::write(handle, bytes + done, static_cast<std::size_t>(count - done));
     if (put < 0) {
       if (errno == EINTR) continue;
-      // A full medium after some bytes went out is a short write, as under DOS.
-      return done > 0 && errno == ENOSPC ? done : -1;
+      // A full medium (or the file-size limit) after some bytes went out is a short write,
+      // as under DOS.
+      const bool full = errno == ENOSPC || errno == EFBIG;
+      failed();
+      return done > 0 && full ? done : -1;
     }
-    if (put == 0) break;
+    if (put == 0) {
+      lastError_ = 0;
+      break;
+    }
     done += static_cast<std::int32_t>(put);
   }
   return done;
@@ -133,7 +144,7 @@ int PosixDosHandles::close(DosHandle handle) {
   const int flushed = flush(handle);
   if (handle == writeBehindHandle_) writeBehindHandle_ = -1;
   // Linux releases the descriptor even when close reports EINTR: never retry.
-  if (::close(handle) != 0 && errno != EINTR) return -1;
+  if (::close(handle) != 0 && errno != EINTR) return failed();
   return flushed;
 }
 
@@ -141,12 +152,12 @@ DosHandle PosixDosHandles::duplicate(DosHandle handle) {
   if (handle == readAheadHandle_) giveBackReadAhead();
   if (flush(handle) != 0) return -1;
   const int copy = ::dup(handle);
-  return copy < 0 ? -1 : copy;
+  return copy < 0 ? failed() : copy;
 }
 
 int PosixDosHandles::getTimeDate(DosHandle handle, DosTimeDate& stamp) {
   struct stat status {};
-  if (::fstat(handle, &status) != 0) return -1;
+  if (::fstat(handle, &status) != 0) return failed();
   stamp = dosTimeFromPosix(S_ISREG(status.st_mode) ? status.st_mtim.tv_sec : std::time(nullptr));
   return 0;
 }
@@ -155,12 +166,34 @@ int PosixDosHandles::setTimeDate(DosHandle handle, DosTimeDate stamp) {
   // Bytes put out later would set the time of last write again.
   if (!putOutWriteBehind()) return -1;
   struct stat status {};
-  if (::fstat(handle, &status) != 0) return -1;
+  if (::fstat(handle, &status) != 0) return failed();
   if (!S_ISREG(status.st_mode)) return 0;
   std::time_t when = 0;
   if (!posixTimeFromDos(stamp, when)) return -1;
   const timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
-  return ::futimens(handle, times) == 0 ? 0 : -1;
+  return ::futimens(handle, times) == 0 ? 0 : failed();
+}
+
+std::int64_t PosixDosHandles::fileSize(DosHandle handle) {
+  struct stat status {};
+  if (::fstat(handle, &status) != 0) return failed();
+  if (!S_ISREG(status.st_mode)) return -1;
+  const std::size_t held = handle == writeBehindHandle_ ? writeBehindFill_ : 0;
+  return static_cast<std::int64_t>(status.st_size) + static_cast<std::int64_t>(held);
+}
+
+bool PosixDosHandles::isTerminal(DosHandle handle) {
+  return ::isatty(handle) == 1;
+}
+
+std::int64_t PosixDosHandles::milliseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+std::string PosixDosHandles::failureReason() {
+  return lastError_ == 0 ? std::string() : std::string(std::strerror(lastError_));
 }
 
 void* PosixDosHandles::obtainMemory(std::size_t bytes) {

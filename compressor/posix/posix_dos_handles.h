@@ -29,6 +29,10 @@ class PosixDosHandles final : public DosHandles {
   DosHandle duplicate(DosHandle handle) override;
   int getTimeDate(DosHandle handle, DosTimeDate& stamp) override;
   int setTimeDate(DosHandle handle, DosTimeDate stamp) override;
+  std::int64_t fileSize(DosHandle handle) override;
+  bool isTerminal(DosHandle handle) override;
+  std::int64_t milliseconds() override;
+  std::string failureReason() override;
   void* obtainMemory(std::size_t bytes) override;
   void releaseMemory(void* block) override;
 
@@ -49,10 +53,12 @@ class PosixDosHandles final : public DosHandles {
   // Puts out the held-back bytes: true, or false when that fails (the bytes are dropped).
   bool putOutWriteBehind();
   // The whole count written directly, retried when interrupted: the count written, fewer
-  // when the medium fills up, -1 on an error.
-  static std::int32_t writeAll(DosHandle handle, const void* buffer, std::int32_t count);
+  // when the medium fills up or the file reaches its size limit, -1 on an error.
+  std::int32_t writeAll(DosHandle handle, const void* buffer, std::int32_t count);
   // One read of the descriptor, retried when interrupted: the count, 0 at the end, -1.
-  static std::int32_t readOnce(DosHandle handle, void* buffer, std::size_t count);
+  std::int32_t readOnce(DosHandle handle, void* buffer, std::size_t count);
+  // Records errno as the reason of a failed call; gives -1.
+  int failed();
 
   DosHandle readAheadHandle_ = -1;
   std::size_t readAheadStart_ = 0;  // next byte to hand out
@@ -61,6 +67,7 @@ class PosixDosHandles final : public DosHandles {
   DosHandle writeBehindHandle_ = -1;
   std::size_t writeBehindFill_ = 0;
   std::array<unsigned char, kWriteBehindBytes> writeBehind_{};
+  int lastError_ = 0;  // errno of the latest failure, 0 when it had none
 };
 
 }  // namespace kwendar

@@ -10,7 +10,7 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-// What a scan should give; flags are written as the letters set, in the order "edhfrsn".
+// What a scan should give; flags are written as the letters set, in the order "edhfrsnq".
 struct ScanCase {
   const char* title;
   Words arguments;
@@ -19,7 +19,6 @@ struct ScanCase {
   std::string flags;
   Words names;
   Words illegalFlags;
-  bool posixHelp = false;
 };
 
 std::string flagLetters(const CommandLine& line) {
@@ -31,6 +30,7 @@ std::string flagLetters(const CommandLine& line) {
   if (line.options.replace) letters += 'r';
   if (line.statistics) letters += 's';
   if (line.noisy) letters += 'n';
+  if (line.quiet) letters += 'q';
   return letters;
 }
 
@@ -83,6 +83,32 @@ const ScanCase kCases[] = {
      {}},
     {"every flag letter", {"/D/N", "/f/R", "/U"}, Dos, Proceed, "dfrn", {}, {}},
     {"only A to Z are folded", {"/\xC9", "a", "b"}, Dos, Proceed, "", {"a", "b"}, {"\xC9"}},
+    {"a UTF-8 character after a slash is one flag, whole",
+     {"a/\xC3\xA9"
+      "b",
+      "/\xE2\x82\xAC",
+      "/\xF0\x9F\x98\x80"
+      "e"},
+     Dos,
+     Proceed,
+     "",
+     {"ab", "e"},
+     {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}},
+    {"bytes that are no UTF-8 character are reported one by one",
+     {"/\xC3x", "/\xE2\x82", "/\x80/\xC0"},
+     Dos,
+     Proceed,
+     "",
+     {"x", "\x82"},
+     {"\xC3", "\xE2", "\x80", "\xC0"}},
+    {"a Linux path turns into flags and another name",
+     {"report.txt", "/tmp/x.kwz"},
+     Dos,
+     Proceed,
+     "",
+     {"report.txt", "mp.kwz"},
+     {"t", "x"}},
+    {"q is no flag of the DOS form", {"a", "b", "/q"}, Dos, Proceed, "", {"a", "b"}, {"q"}},
     {"a slash at the end of a word has no letter",
      {"a/", "b"},
      Dos,
@@ -132,8 +158,23 @@ const ScanCase kCases[] = {
      {"a\\b", "c:"},
      {}},
     {"posix: a slash in a name is no flag", {"-f", "in/e"}, Posix, Proceed, "f", {"in/e"}, {}},
-    {"posix: --help", {"--help", "a"}, Posix, Proceed, "h", {"a"}, {}, true},
+    {"posix: --help", {"--help", "a"}, Posix, Proceed, "h", {"a"}, {}},
     {"posix: -h is the short help", {"-h"}, Posix, Proceed, "h", {}, {}},
+    {"posix: -q turns the progress line off",
+     {"-qe", "a", "b"},
+     Posix,
+     Proceed,
+     "eq",
+     {"a", "b"},
+     {}},
+    {"posix: a UTF-8 letter is reported whole",
+     {"-e\xC3\xA9s", "a", "b"},
+     Posix,
+     Proceed,
+     "es",
+     {"a", "b"},
+     {"\xC3\xA9"}},
+    {"posix: a dash is a name", {"-e", "-", "-"}, Posix, Proceed, "e", {"-", "-"}, {}},
     {"posix: --version ends the scan",
      {"-x", "--version", "-y"},
      Posix,
@@ -162,7 +203,6 @@ TEST_P(ScanTest, GivesFormFlagsNamesAndReports) {
   EXPECT_EQ(flagLetters(line), expected.flags);
   EXPECT_EQ(line.names, expected.names);
   EXPECT_EQ(line.illegalFlags, expected.illegalFlags);
-  EXPECT_EQ(line.posixHelp, expected.posixHelp);
 }
 
 // The title names the case, in messages and in the test's name.
@@ -178,6 +218,13 @@ struct PathCase {
   std::string host;
   std::string directory;
 };
+
+TEST(NamePaths, ADashIsAStandardStreamOnlyInThePosixForm) {
+  EXPECT_TRUE(isStandardStream(Posix, "-"));
+  EXPECT_FALSE(isStandardStream(Dos, "-"));
+  EXPECT_FALSE(isStandardStream(Posix, "--"));
+  EXPECT_FALSE(isStandardStream(Posix, "./-"));
+}
 
 TEST(NamePaths, HostPathAndDirectoryPart) {
   const PathCase cases[] = {

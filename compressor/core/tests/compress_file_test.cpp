@@ -116,6 +116,7 @@ TEST(KwendarCompressFile, FailuresGiveStatusAndMessage) {
     void (*inject)(FakeRun&);
     std::int16_t status;
   };
+  // The fake's reason for each failed read or write follows the message.
   const Case cases[] = {
       {"first read", bytesOf("abc"), [](FakeRun& r) { r.dos.failRead(r.run.inputHandle, 1); }, 101},
       {"later read", Bytes(5000, 'q'), [](FakeRun& r) { r.dos.failRead(r.run.inputHandle, 2); },
@@ -136,8 +137,10 @@ TEST(KwendarCompressFile, FailuresGiveStatusAndMessage) {
     run.run.statistics = 1;
     c.inject(run);
     EXPECT_EQ(run.compress(), c.status) << c.name;
-    EXPECT_EQ(run.errors(),
-              "I/O error " + std::to_string(c.status) + " occured during processing\n")
+    const std::string reason =
+        c.status < 110 ? FakeDosHandles::kReadFailure : FakeDosHandles::kWriteFailure;
+    EXPECT_EQ(run.errors(), "I/O error " + std::to_string(c.status) +
+                                " occured during processing\n" + reason + "\n")
         << c.name;
     EXPECT_EQ(run.dos.blocksInUse(), 0) << c.name;
   }

@@ -49,27 +49,87 @@ TEST(KwendarDecompressFile, RestoresDataAndStamp) {
   }
 }
 
+// Every file the compressor writes ends with an end code; data that runs out before one was
+// cut short. What it holds is written all the same, and the run fails.
 TEST(KwendarDecompressFile, EndOfDataCases) {
   const Bytes header(kAbababab.begin(), kAbababab.begin() + 6);
   Bytes trailingGarbage = kAbababab;
   trailingGarbage.insert(trailingGarbage.end(), {0x01, 0x02, 0x03, 0xFF, 0xFF, 0xFF});
+  const char* const endsEarly = "Compressed data ends early\n";
   struct Case {
     const char* name;
     Bytes file;
+    std::int16_t status;
     const char* output;
   };
   const Case cases[] = {
-      {"header only", header, ""},
-      {"cut at a group boundary", Bytes(kAbababab.begin(), kAbababab.begin() + 12), "abababa"},
-      {"one byte of a group left", Bytes(kAbababab.begin(), kAbababab.begin() + 13), "abababa"},
-      {"two bytes of a group left", Bytes(kAbababab.begin(), kAbababab.begin() + 14), "abababa"},
-      {"groups after the end code", trailingGarbage, "abababab"},
+      {"header only", header, StatusDataEndsEarly, ""},
+      {"cut at a group boundary", Bytes(kAbababab.begin(), kAbababab.begin() + 12),
+       StatusDataEndsEarly, "abababa"},
+      {"one byte of a group left", Bytes(kAbababab.begin(), kAbababab.begin() + 13),
+       StatusDataEndsEarly, "abababa"},
+      {"two bytes of a group left", Bytes(kAbababab.begin(), kAbababab.begin() + 14),
+       StatusDataEndsEarly, "abababa"},
+      {"the whole file", kAbababab, 0, "abababab"},
+      {"groups after the end code", trailingGarbage, 0, "abababab"},
   };
-  for (const Case& c : cases) {
-    FakeRun run(c.file);
-    EXPECT_EQ(run.decompress(), 0) << c.name;
-    EXPECT_EQ(std::string(run.output().begin(), run.output().end()), c.output) << c.name;
-    EXPECT_EQ(run.errors(), "") << c.name;
+  for (const bool readAhead : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (readAhead ? ", header read ahead" : ""));
+      FakeRun run(c.file);
+      run.run.statistics = 1;
+      if (readAhead) run.readAhead();
+      EXPECT_EQ(run.decompress(), c.status);
+      EXPECT_EQ(std::string(run.output().begin(), run.output().end()), c.output);
+      if (c.status == 0) {
+        EXPECT_NE(run.errors().find("Input = "), std::string::npos) << run.errors();
+        EXPECT_FALSE(run.dos.isOpen(run.run.outputHandle));
+      } else {
+        // No statistics and no stamp for a failed run; its output is not closed yet.
+        EXPECT_EQ(run.errors(), endsEarly);
+        EXPECT_EQ(run.outputFile->stamp.date, 0);
+        EXPECT_TRUE(run.dos.isOpen(run.run.outputHandle));
+      }
+      EXPECT_EQ(run.dos.blocksInUse(), 0);
+    }
+  }
+}
+
+// The shortest start of `source` that compresses to `size` bytes. A byte more adds at most
+// one code, so the compressed size grows by one group at most and never shrinks.
+Bytes startCompressingTo(const Bytes& source, std::size_t size) {
+  std::size_t length = 1;
+  for (;;) {
+    const Bytes start(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(length));
+    const std::size_t got = compressed(start).size();
+    if (got == size) return start;
+    if (got > size || length == source.size()) break;
+    length = std::min(source.size(), length + std::max<std::size_t>(1, (size - got) / 2));
+  }
+  ADD_FAILURE() << "nothing compresses to " << size << " bytes";
+  return {};
+}
+
+// The end code in the very last group of a block, the file ending right behind it: nothing
+// more is read, so nothing looks cut short, whatever size the reads have (in whole groups: a
+// read that ends inside a group can only be the end of the file).
+TEST(KwendarDecompressFile, AnEndCodeAtTheEndOfABlockEndsTheDataWhole) {
+  const Bytes source = text(20000);
+  for (const std::size_t blocks : {1u, 2u}) {
+    const Bytes data = startCompressingTo(source, blocks * kBlockBufferBytes);
+    const Bytes file = compressed(data);
+    for (const std::int32_t readLimit : {-1, 6, 510}) {
+      for (const bool readAhead : {false, true}) {
+        SCOPED_TRACE("file of " + std::to_string(file.size()) + " bytes, reads of " +
+                     std::to_string(readLimit) + (readAhead ? ", header read ahead" : ""));
+        FakeRun run(file);
+        if (readAhead) run.readAhead();
+        run.dos.limitReads(run.run.inputHandle, readLimit);
+        EXPECT_EQ(run.decompress(), 0);
+        EXPECT_EQ(run.output(), data);
+        EXPECT_EQ(run.errors(), "");
+      }
+    }
   }
 }
 
@@ -79,12 +139,16 @@ TEST(KwendarDecompressFile, EveryPrefixOfAFileGivesAPrefixOfTheData) {
   ASSERT_GT(file.size(), 1536u);
   for (std::size_t length = 6; length <= file.size(); ++length) {
     FakeRun run(Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length)));
-    ASSERT_EQ(run.decompress(), 0) << length;
+    const bool whole = length == file.size();
+    ASSERT_EQ(run.decompress(), whole ? 0 : StatusDataEndsEarly) << length;
     const Bytes& out = run.output();
     ASSERT_LE(out.size(), data.size());
     ASSERT_TRUE(std::equal(out.begin(), out.end(), data.begin())) << length;
-    if (length == file.size()) {
+    if (whole) {
       EXPECT_EQ(out.size(), data.size());
+    } else {
+      // The groups before the cut are all written: at least one byte per code.
+      ASSERT_GE(out.size(), (length - 6) / 3 * 2) << length;
     }
   }
 }
@@ -132,17 +196,21 @@ TEST(KwendarDecompressFile, FailuresGiveStatusAndMessage) {
   };
   const Case cases[] = {
       {"first read", kAbababab, [](FakeRun& r) { r.dos.failRead(r.run.inputHandle, 1); }, 1101,
-       "input error\n"},
+       "input error\nInput/output error\n"},
       {"later read", big, [](FakeRun& r) { r.dos.failRead(r.run.inputHandle, 2); }, 201,
-       "I/O error 201 occured during processing\n"},
+       "I/O error 201 occured during processing\nInput/output error\n"},
       {"last output", kAbababab, [](FakeRun& r) { r.dos.failWrite(r.run.outputHandle, 1); }, 250,
-       "I/O error 250 occured during processing\n"},
+       "I/O error 250 occured during processing\nNo space left on device\n"},
       {"short last output", kAbababab,
        [](FakeRun& r) { r.dos.shortWrite(r.run.outputHandle, 1, 3); }, 250,
-       "I/O error 250 occured during processing\n"},
+       "I/O error 250 occured during processing\nNo space left on device\n"},
       {"held-back output not put out", kAbababab,
        [](FakeRun& r) { r.dos.failFlush(r.run.outputHandle); }, 250,
-       "I/O error 250 occured during processing\n"},
+       "I/O error 250 occured during processing\nNo space left on device\n"},
+      // A write error comes first: what was cut short could not even be written.
+      {"last output of data cut short", Bytes(kAbababab.begin(), kAbababab.end() - 3),
+       [](FakeRun& r) { r.dos.failWrite(r.run.outputHandle, 1); }, 250,
+       "I/O error 250 occured during processing\nNo space left on device\n"},
       {"memory", kAbababab, [](FakeRun& r) { r.dos.failMemory(2); }, 1001,
        "Storage allocation failed\n"},
   };
@@ -158,7 +226,8 @@ TEST(KwendarDecompressFile, FailuresGiveStatusAndMessage) {
   run.dos.failWrite(run.run.outputHandle, 3);
   const std::int16_t status = run.decompress();
   EXPECT_TRUE(status == 202 || status == 203) << status;
-  EXPECT_EQ(run.errors(), "I/O error " + std::to_string(status) + " occured during processing\n");
+  EXPECT_EQ(run.errors(), "I/O error " + std::to_string(status) +
+                              " occured during processing\nNo space left on device\n");
 }
 
 TEST(KwendarDecompressFile, ProgressDigitsOnePerCodeRefill) {

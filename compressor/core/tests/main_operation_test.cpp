@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ namespace {
 using Words = std::vector<std::string>;
 
 using testing::kBanner;
+using testing::kDosFlagHint;
+using testing::kPosixFlagHint;
+using testing::kPosixUsage;
 using testing::kUsage;
 
 // abababab, stamped 14 March 1986 10:30:20, compressed.
@@ -42,10 +46,16 @@ class MainOperationTest : public ::testing::Test {
     return text.substr(kBanner.size());
   }
 
+  // What went to standard output, which the run may have closed.
+  std::string standardOutput() const {
+    return std::string(standardOutput_->bytes.begin(), standardOutput_->bytes.end());
+  }
+
   FakeDosHandles dos;
   FakeDosFiles files{dos};
 
  private:
+  std::shared_ptr<FakeDosHandles::File> standardOutput_ = dos.file(kStandardOutput);
   std::size_t errorsBefore_ = 0;
 };
 
@@ -83,29 +93,69 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{{"in", "out", "c", "/h"}, "Must have two file names\n", 2, "<missing>"},
         RefusalCase{{"in"}, "Must have two file names\n", 2, "<missing>"},
         RefusalCase{{"-e", "in"}, "Must have two file names\n", 2, "<missing>"},
-        RefusalCase{{"none", "out"}, "Cannot open none for binary read\n", 1, "<missing>"},
+        RefusalCase{{"none", "out"},
+                    "Cannot open none for binary read\nNo such file or directory\n",
+                    1,
+                    "<missing>"},
+        RefusalCase{
+            {"sub", "out"}, "Cannot open sub for binary read\nIs a directory\n", 1, "<missing>"},
         RefusalCase{
             {"in", "old"}, "Output file exists, specify /r (for replace)\n", 1, "<missing>"},
         RefusalCase{
-            {"in", "nodir\\out"}, "Cannot create nodir\\out for binary write\n", 2, "<missing>"},
-        RefusalCase{{"in", "sub", "/r"}, "Cannot create sub for binary write\n", 2, "<missing>"},
-        RefusalCase{{"in", "out", "/e", "/d"}, "Both encode and decode specified.\n", 1, ""},
-        RefusalCase{{"in", "out", "/u", "/x"},
-                    "Illegal flag x \nThis file was not encoded by KWENDAR\n",
-                    1,
-                    ""},
-        RefusalCase{{"--version", "in"}, "", 0, "<missing>"},
-        RefusalCase{{"--help"},
-                    kUsage +
-                        "\n"
-                        "POSIX form: kwendar [-edushnfr]... [--] [inFile [outFile]]\n"
-                        "Options come first, each a \"-\" and one or more flag letters (-e, "
-                        "-ds, -rf);\n"
-                        "\"--\" ends them.  The file names are then taken exactly as given, so "
-                        "they\n"
-                        "may be absolute paths.  --help: this text, --version: the version.\n",
-                    0,
-                    "<missing>"}));
+            {"-e", "in", "old"}, "Output file exists, specify -r (for replace)\n", 1, "<missing>"},
+        RefusalCase{{"in", "nodir\\out"},
+                    "Cannot create nodir\\out for binary write\nNo such file or directory\n",
+                    2,
+                    "<missing>"},
+        RefusalCase{{"in", "sub", "/r"},
+                    "Cannot create sub for binary write\nIs a directory\n",
+                    2,
+                    "<missing>"},
+        // The output this run created is of no use once the run has failed.
+        RefusalCase{
+            {"in", "out", "/e", "/d"}, "Both encode and decode specified.\n", 1, "<missing>"},
+        // An illegal flag stops everything, even help, before anything is opened.
+        RefusalCase{{"in", "out", "/u", "/x"}, "Illegal flag x \n" + kDosFlagHint, 2, "<missing>"},
+        RefusalCase{{"in", "/tmp/out"},
+                    "Illegal flag t \nIllegal flag o \n" + kDosFlagHint,
+                    2,
+                    "<missing>"},
+        RefusalCase{{"in", "/home/out"}, "Illegal flag o \n" + kDosFlagHint, 2, "<missing>"},
+        RefusalCase{{"in", "out/"}, "Illegal flag / \n" + kDosFlagHint, 2, "<missing>"},
+        RefusalCase{{"in", "out", "/\xC3\xA9", "/q"},
+                    "Illegal flag \xC3\xA9 \nIllegal flag q \n" + kDosFlagHint,
+                    2,
+                    "<missing>"},
+        RefusalCase{{"-ex", "in", "out"}, "Illegal flag x \n" + kPosixFlagHint, 2, "<missing>"},
+        RefusalCase{
+            {"--bogus", "--version"}, "Illegal flag --bogus \n" + kPosixFlagHint, 2, "<missing>"}));
+
+// In the POSIX form the usage text and the version are what was asked for: they go to
+// standard output, and nothing to standard error.
+TEST_F(MainOperationTest, PosixHelpAndVersionGoToStandardOutput) {
+  const struct {
+    Words arguments;
+    std::string output;
+  } cases[] = {
+      {{"--help"}, kBanner + kUsage + kPosixUsage},
+      {{"-h", "in", "out"}, kBanner + kUsage + kPosixUsage},
+      {{"-es", "--help"}, kBanner + kUsage + kPosixUsage},
+      {{"--version"}, kBanner},
+      {{"--version", "in"}, kBanner},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    FakeDosHandles handles;
+    FakeDosFiles names(handles);
+    EXPECT_EQ(runKwendar(c.arguments, handles, names), 0);
+    const auto out = handles.file(kStandardOutput);
+    EXPECT_EQ(std::string(out->bytes.begin(), out->bytes.end()), c.output);
+    EXPECT_EQ(handles.errorText(), "");
+  }
+  dos.failWrite(kStandardOutput, 1);
+  EXPECT_EQ(run({"--version"}), 1);
+  EXPECT_EQ(dos.errorText(), "Cannot write to standard output\nNo space left on device\n");
+}
 
 TEST_F(MainOperationTest, TooManyArgumentsAreRefusedBeforeTheBanner) {
   EXPECT_EQ(run(Words(31, "/e")), 130);
@@ -129,7 +179,7 @@ TEST_F(MainOperationTest, InsufficientStorageGivesBackWhatWasObtained) {
 TEST_F(MainOperationTest, AFailedFirstReadIsReported) {
   dos.failRead(3, 1);  // the input opens as the lowest free handle
   EXPECT_EQ(run({"in", "out"}), 1);
-  EXPECT_EQ(messages(), "Error reading input\n");
+  EXPECT_EQ(messages(), "Error reading input\nInput/output error\n");
 }
 
 TEST_F(MainOperationTest, TheFirstSixBytesChooseTheDirection) {
@@ -182,26 +232,119 @@ TEST_F(MainOperationTest, ReplacementGoesThroughAFreeTemporaryName) {
   EXPECT_EQ(files.content("back"), "hello, hello, hello world");
 }
 
-TEST_F(MainOperationTest, AFailedRenameNamesWhereTheOutputIs) {
+TEST_F(MainOperationTest, AFailedRenameNamesWhereTheOutputIsAndKeepsIt) {
   files.add("sub/KWENDAR.TMP", "someone else's");
   files.add("sub/old", "keep me");
-  files.failReplace = true;
+  files.replacement = Replacement::NotRenamed;
   EXPECT_EQ(run({"in", "sub\\old", "/r"}), 1);
   EXPECT_EQ(messages(),
             "Compressing . . . .\nFinal rename of sub\\old failed.  Output is in "
-            "sub\\KWENDAR1.TMP\n");
+            "sub\\KWENDAR1.TMP\nPermission denied\n");
   EXPECT_EQ(files.content("sub/old"), "keep me");
   EXPECT_EQ(files.content("sub/KWENDAR.TMP"), "someone else's");
   EXPECT_TRUE(files.kept);
+  EXPECT_NE(files.content("sub/KWENDAR1.TMP"), "<missing>");
 }
 
-TEST_F(MainOperationTest, AFailedRunRenamesNothing) {
-  files.add("old", std::string("\x06\xFF\x00\x00\x00\x00\xFF\xFF\xFF", 9));  // code 4095
-  files.add("target", "keep me");
-  EXPECT_EQ(run({"old", "target", "/r"}), 1);
-  EXPECT_EQ(messages(), "Decompressing . . .\nInvalid compressed data\n");
-  EXPECT_EQ(files.content("target"), "keep me");
-  EXPECT_EQ(files.created, "KWENDAR.TMP");
+// A flush to disk that fails before the rename is a write error of the run's last output.
+TEST_F(MainOperationTest, DataThatCannotReachTheDiskIsAWriteError) {
+  files.add("packed", kAbabCompressed);
+  files.replacement = Replacement::NotWritten;
+  EXPECT_EQ(run({"in", "old", "/r"}), 1);
+  EXPECT_EQ(messages(),
+            "Compressing . . . .\nI/O error 251 occured during processing\n"
+            "No space left on device\n");
+  EXPECT_EQ(run({"packed", "old", "/r", "/d"}), 1);
+  EXPECT_EQ(messages(), "I/O error 250 occured during processing\nNo space left on device\n");
+  EXPECT_EQ(files.content("old"), "keep me");
+  EXPECT_EQ(files.content("KWENDAR.TMP"), "<missing>");
+  EXPECT_TRUE(files.removed);
+}
+
+struct FailedRunCase {
+  const char* title;
+  std::string input;  // the content of "packed"
+  Words arguments;
+  std::string messages;
+  std::string out;  // the content of "out" afterwards ("<missing>": none)
+};
+
+void PrintTo(const FailedRunCase& c, std::ostream* out) {
+  *out << c.title;
+}
+
+class FailedRunTest : public MainOperationTest,
+                      public ::testing::WithParamInterface<FailedRunCase> {};
+
+// A failed run removes its temporary file and a new output that received nothing; a new
+// output that holds what could be decoded stays; an existing output is never touched.
+TEST_P(FailedRunTest, RemovesOnlyWhatItCreatedAndHoldsNothingOfUse) {
+  const FailedRunCase& c = GetParam();
+  files.add("packed", c.input);
+  EXPECT_EQ(run(c.arguments), 1);
+  EXPECT_EQ(messages(), c.messages);
+  EXPECT_EQ(files.content("out"), c.out);
+  EXPECT_EQ(files.content("old"), "keep me");
+  EXPECT_EQ(files.content("KWENDAR.TMP"), "<missing>");
+  EXPECT_EQ(files.content("packed"), c.input);
+  EXPECT_EQ(dos.blocksInUse(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FailedRunTest,
+    ::testing::Values(FailedRunCase{"damaged data replacing a file",
+                                    std::string("\x06\xFF\x00\x00\x00\x00\xFF\xFF\xFF", 9),
+                                    {"packed", "old", "/r"},
+                                    "Decompressing . . .\nInvalid compressed data\n",
+                                    "<missing>"},
+                      FailedRunCase{"data cut short replacing a file",
+                                    kAbabCompressed.substr(0, 12),
+                                    {"packed", "old", "/r"},
+                                    "Decompressing . . .\nCompressed data ends early\n",
+                                    "<missing>"},
+                      FailedRunCase{"data cut short into a new file keeps what it holds",
+                                    kAbabCompressed.substr(0, 12),
+                                    {"packed", "out"},
+                                    "Decompressing . . .\nCompressed data ends early\n",
+                                    "abababa"},
+                      FailedRunCase{"a cut group is no data",
+                                    kAbabCompressed.substr(0, 14),
+                                    {"-d", "packed", "out"},
+                                    "Compressed data ends early\n",
+                                    "abababa"},
+                      FailedRunCase{"only the header into a new file",
+                                    kAbabCompressed.substr(0, 6),
+                                    {"packed", "out"},
+                                    "Decompressing . . .\nCompressed data ends early\n",
+                                    "<missing>"},
+                      FailedRunCase{"not compressed into a new file",
+                                    "abcdefgh",
+                                    {"packed", "out", "/d"},
+                                    "This file was not encoded by KWENDAR\n",
+                                    "<missing>"},
+                      FailedRunCase{"too short into a new file",
+                                    "abc",
+                                    {"-d", "packed", "out"},
+                                    "input file must be at least 6 bytes long\n",
+                                    "<missing>"}));
+
+// A write that fails leaves no temporary file; a read that fails before anything was
+// written leaves no new output.
+TEST_F(MainOperationTest, ReadAndWriteFailuresRemoveWhatTheRunCreated) {
+  dos.failWrite(4, 1);  // the temporary file opens as the lowest free handle after the input
+  EXPECT_EQ(run({"in", "old", "/r", "/e"}), 1);
+  EXPECT_EQ(messages(), "I/O error 251 occured during processing\nNo space left on device\n");
+  EXPECT_EQ(files.content("KWENDAR.TMP"), "<missing>");
+  EXPECT_EQ(files.content("old"), "keep me");
+
+  FakeDosHandles handles;
+  FakeDosFiles names(handles);
+  names.add("in", "data");
+  handles.failRead(3, 1);
+  EXPECT_EQ(runKwendar({"in", "out", "/e"}, handles, names), 1);
+  EXPECT_EQ(handles.errorText(),
+            kBanner + "I/O error 101 occured during processing\nInput/output error\n");
+  EXPECT_EQ(names.content("out"), "<missing>");
 }
 
 TEST_F(MainOperationTest, CompressesAFileInPlace) {
@@ -243,6 +386,82 @@ TEST_F(MainOperationTest, ANewOutputIsKeptOnceTheRunIsOver) {
   EXPECT_EQ(run({"in", "new", "/e"}), 0);
   EXPECT_EQ(files.created, "new");
   EXPECT_TRUE(files.kept);
+}
+
+TEST_F(MainOperationTest, ADashIsStandardInputOrOutputOnlyInThePosixForm) {
+  files.add("text", "abababab")->stamp = kMarch1986;
+  EXPECT_EQ(run({"-e", "text", "-"}), 0);
+  EXPECT_EQ(standardOutput(), kAbabCompressed);
+  EXPECT_EQ(files.content("-"), "<missing>");
+
+  FakeDosHandles handles;
+  FakeDosFiles names(handles);
+  handles.file(kStandardInput)->bytes.assign(kAbabCompressed.begin(), kAbabCompressed.end());
+  EXPECT_EQ(runKwendar({"-d", "-", "restored"}, handles, names), 0);
+  EXPECT_EQ(names.content("restored"), "abababab");
+
+  // In the DOS form it is a file like any other.
+  files.add("-", "abababab")->stamp = kMarch1986;
+  EXPECT_EQ(run({"-", "packed", "/e"}), 0);
+  EXPECT_EQ(files.content("packed"), kAbabCompressed);
+}
+
+struct ProgressCase {
+  Words arguments;
+  bool terminal;  // standard error is a terminal
+  bool shown;
+};
+
+void PrintTo(const ProgressCase& c, std::ostream* out) {
+  *out << "kwendar";
+  for (const std::string& word : c.arguments)
+    *out << ' ' << word;
+  *out << (c.terminal ? " on a terminal" : " into a file");
+}
+
+class ProgressTest : public MainOperationTest,
+                     public ::testing::WithParamInterface<ProgressCase> {};
+
+// A run that lasts long enough shows how far it is, percent by percent, and erases the line
+// at the end; the DOS form, -q, -n and a standard error that is no terminal show nothing.
+TEST_P(ProgressTest, ShowsThePercentageReadOnlyWhereAsked) {
+  const ProgressCase& c = GetParam();
+  std::string text;
+  for (int line = 0; text.size() < 200000; ++line)
+    text += "line " + std::to_string(line * 7919 % 10007) + "\n";
+  files.add("big", text);
+  dos.file(kStandardError)->terminal = c.terminal;
+  dos.setClock(0, 40);  // each look at the clock finds it 40 ms later
+  EXPECT_EQ(run(c.arguments), 0);
+  const std::string shown = messages();
+  if (!c.shown) {
+    EXPECT_EQ(shown.find('\r'), std::string::npos) << ::testing::PrintToString(shown);
+    return;
+  }
+  const std::regex line("(\r[ 0-9]{2}[0-9]%)+\r    \r");
+  EXPECT_TRUE(std::regex_match(shown, line)) << ::testing::PrintToString(shown);
+  int last = -1;
+  for (std::size_t at = shown.find('%'); at != std::string::npos; at = shown.find('%', at + 1)) {
+    const int percent = std::stoi(shown.substr(at - 3, 3));
+    EXPECT_GT(percent, last);
+    last = percent;
+  }
+  EXPECT_LE(last, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgressTest,
+                         ::testing::Values(ProgressCase{{"-e", "big", "out"}, true, true},
+                                           ProgressCase{{"-e", "big", "out"}, false, false},
+                                           ProgressCase{{"-eq", "big", "out"}, true, false},
+                                           ProgressCase{{"big", "out", "/e"}, true, false}));
+
+TEST_F(MainOperationTest, ProgressDigitsTakeThePlaceOfTheLine) {
+  files.add("big", std::string(100000, 'x'));
+  dos.file(kStandardError)->terminal = true;
+  dos.setClock(0, 1000);
+  EXPECT_EQ(run({"-en", "big", "out"}), 0);
+  EXPECT_EQ(messages().find('\r'), std::string::npos);
+  EXPECT_EQ(messages().substr(0, 10), "0123456789");
 }
 
 }  // namespace

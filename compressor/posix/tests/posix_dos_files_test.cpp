@@ -54,6 +54,8 @@ TEST_F(KwendarPosixFiles, ProbeTellsWhatANameStandsFor) {
       };
   for (const auto& c : cases)
     EXPECT_EQ(files.probe(at(c.name)), c.kind) << c.name;
+  files.probe(at("dir"));
+  EXPECT_EQ(files.failureReason(), "Is a directory");
   if (fs::is_character_file("/dev/null")) {
     EXPECT_EQ(files.probe("/dev/null"), NameKind::Stream);
   }
@@ -66,12 +68,16 @@ TEST_F(KwendarPosixFiles, OnlyFilesOpenForReading) {
   EXPECT_EQ(::read(handle, bytes, sizeof bytes), 6);
   ::close(handle);
   EXPECT_EQ(files.openForRead(at("dir")), -1);
+  EXPECT_EQ(files.failureReason(), "Is a directory");
   EXPECT_EQ(files.openForRead(at("missing")), -1);
+  EXPECT_EQ(files.failureReason(), "No such file or directory");
 }
 
 TEST_F(KwendarPosixFiles, ANewFileTakesNoNameThatExists) {
-  for (const char* taken : {"file", "dir", "dangling"})
+  for (const char* taken : {"file", "dir", "dangling"}) {
     EXPECT_EQ(files.createNew(at(taken)), -1) << taken;
+    EXPECT_EQ(files.failureReason(), "File exists");
+  }
   EXPECT_FALSE(fs::exists(at("nowhere")));  // the dangling link was not followed
   EXPECT_EQ(dostest::readFile(at("file")), "old");
 
@@ -108,7 +114,7 @@ TEST_F(KwendarPosixFiles, TemporaryFilesTakeAFreeNameAndFollowNoLink) {
 TEST_F(KwendarPosixFiles, AReplacementTakesThePlaceAndThePermissionsOfTheOld) {
   ASSERT_EQ(::chmod(at("file").c_str(), 0640), 0);
   ASSERT_TRUE(dostest::writeFile(at("new"), "new"));
-  ASSERT_TRUE(files.replaceWith(at("new"), at("file")));
+  ASSERT_EQ(files.replaceWith(at("new"), at("file")), Replacement::Done);
   EXPECT_EQ(dostest::readFile(at("file")), "new");
   EXPECT_EQ(modeOf(at("file")), 0640u);
   EXPECT_FALSE(fs::exists(at("new")));
@@ -121,11 +127,40 @@ TEST_F(KwendarPosixFiles, AReplacementTakesThePlaceAndThePermissionsOfTheOld) {
 
 TEST_F(KwendarPosixFiles, AFailedReplacementLeavesBothFiles) {
   ASSERT_TRUE(dostest::writeFile(at("new"), "new"));
-  EXPECT_FALSE(files.replaceWith(at("new"), at("dir")));  // a file cannot take a directory's place
+  // A file cannot take a directory's place.
+  EXPECT_EQ(files.replaceWith(at("new"), at("dir")), Replacement::NotRenamed);
+  EXPECT_EQ(files.failureReason(), "Is a directory");
   EXPECT_TRUE(fs::is_directory(at("dir")));
   EXPECT_EQ(dostest::readFile(at("new")), "new");
-  EXPECT_FALSE(files.replaceWith(at("missing"), at("file")));
+  EXPECT_EQ(files.replaceWith(at("missing"), at("file")), Replacement::NotRenamed);
+  EXPECT_EQ(files.failureReason(), "No such file or directory");
   EXPECT_EQ(dostest::readFile(at("file")), "old");
+}
+
+// A failed run removes the file it made, and only that very file.
+TEST_F(KwendarPosixFiles, RemovingTheCreatedFileRemovesNothingElse) {
+  const DosHandle made = files.createNew(at("new"));
+  ASSERT_GE(made, 0);
+  ::close(made);
+  files.removeCreatedFile();
+  EXPECT_FALSE(fs::exists(at("new")));
+
+  std::string name;
+  const DosHandle temporary = files.createTemporary(scratch_ / "", "KWENDAR.TMP", "KWENDAR", name);
+  ASSERT_GE(temporary, 0);
+  ::close(temporary);
+  // Meanwhile another file took the name: it is not this run's to remove.
+  ASSERT_TRUE(dostest::writeFile(at("other"), "someone else's"));
+  fs::rename(at("other"), at(name));
+  files.removeCreatedFile();
+  EXPECT_EQ(dostest::readFile(at(name)), "someone else's");
+
+  const DosHandle kept = files.createNew(at("kept"));
+  ASSERT_GE(kept, 0);
+  ::close(kept);
+  files.keepCreatedFile();
+  files.removeCreatedFile();
+  EXPECT_TRUE(fs::exists(at("kept")));
 }
 
 }  // namespace

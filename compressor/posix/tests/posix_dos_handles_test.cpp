@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "dos_time.h"
+#include "files.h"
 #include "scratch_directory.h"
 
 namespace kwendar {
@@ -83,10 +84,12 @@ TEST_F(KwendarPosixHandles, InterruptedReadsAreRetried) {
   sigaction(SIGUSR1, &previous, nullptr);
 }
 
-TEST_F(KwendarPosixHandles, FailuresAreMinusOne) {
+TEST_F(KwendarPosixHandles, FailuresAreMinusOneWithTheSystemsReason) {
+  EXPECT_EQ(dos.failureReason(), "");
   char buffer[4] = {};
   const int writeOnly = ::open(path("w").c_str(), O_WRONLY | O_CREAT, 0600);
   EXPECT_EQ(dos.read(writeOnly, buffer, 4), -1);
+  EXPECT_EQ(dos.failureReason(), "Bad file descriptor");
   const int readOnly = ::open(path("w").c_str(), O_RDONLY);
   EXPECT_EQ(dos.write(readOnly, buffer, 4), -1);
   EXPECT_EQ(dos.duplicate(12345), -1);
@@ -94,19 +97,67 @@ TEST_F(KwendarPosixHandles, FailuresAreMinusOne) {
   EXPECT_EQ(dos.getTimeDate(12345, stamp), -1);
   EXPECT_EQ(dos.close(writeOnly), 0);
   EXPECT_EQ(dos.close(writeOnly), -1);
+  EXPECT_EQ(dos.failureReason(), "Bad file descriptor");
   ::close(readOnly);
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[1]);
+  EXPECT_EQ(dos.read(ends[0], buffer, 4), 0);  // the end of the input is no failure
+  EXPECT_EQ(dos.failureReason(), "Bad file descriptor");
+  ::close(ends[0]);
 }
 
 TEST_F(KwendarPosixHandles, AFullDeviceFailsTheWrite) {
-  struct stat device {};
-  if (::stat("/dev/full", &device) != 0 || !S_ISCHR(device.st_mode)) {
+  if (!dostest::isCharacterDevice("/dev/full")) {
     GTEST_SKIP() << "/dev/full is not the character device here";
   }
   const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(full, 0);
   const char buffer[4] = {};
   EXPECT_EQ(dos.write(full, buffer, 4), -1);
+  EXPECT_EQ(dos.failureReason(), "No space left on device");
   ::close(full);
+}
+
+TEST_F(KwendarPosixHandles, SizesOfFilesWithHeldBackBytesAndOfPipes) {
+  const int fd = createFile("f", "hello");
+  EXPECT_EQ(dos.fileSize(fd), 5);
+  ::lseek(fd, 0, SEEK_END);
+  EXPECT_EQ(dos.write(fd, " world", 6), 6);
+  EXPECT_EQ(dos.fileSize(fd), 11);  // six of them still held back
+  EXPECT_EQ(dos.close(fd), 0);
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  EXPECT_EQ(dos.fileSize(ends[0]), -1);
+  ::close(ends[0]);
+  ::close(ends[1]);
+  EXPECT_EQ(dos.fileSize(12345), -1);
+}
+
+TEST_F(KwendarPosixHandles, TerminalsAreTold) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  EXPECT_FALSE(dos.isTerminal(ends[0]));
+  ::close(ends[0]);
+  ::close(ends[1]);
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    if (master >= 0) ::close(master);
+    GTEST_SKIP() << "no pseudo-terminal here";
+  }
+  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  EXPECT_TRUE(dos.isTerminal(terminal));
+  ::close(terminal);
+  ::close(master);
+}
+
+TEST_F(KwendarPosixHandles, TheClockGoesOnInMilliseconds) {
+  const std::int64_t before = dos.milliseconds();
+  std::this_thread::sleep_for(30ms);
+  const std::int64_t after = dos.milliseconds();
+  EXPECT_GE(after - before, 30);
+  EXPECT_LT(after - before, 30000);
 }
 
 TEST_F(KwendarPosixHandles, DuplicatesShareThePositionAndOutliveTheOriginal) {
@@ -177,8 +228,17 @@ TEST_F(KwendarPosixHandles, HeldBackWritesReachTheFileAndTheirFailuresAreReporte
   const std::string block(1536, 'z');
   EXPECT_EQ(dos.write(fd, block.data(), 1536), 1536);
   EXPECT_EQ(dos.flush(fd), -1);
+  EXPECT_EQ(dos.failureReason(), "File too large");
   EXPECT_EQ(dos.write(fd, block.data(), 1536), 1536);
   EXPECT_EQ(dos.close(fd), -1);
+  // Written directly, the bytes up to the limit go out and the write is short.
+  const int direct = ::open(path("direct").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(direct, 0);
+  const std::string large(expected.size() + 5000, 'y');
+  EXPECT_EQ(dos.write(direct, large.data(), static_cast<std::int32_t>(large.size())),
+            static_cast<std::int32_t>(expected.size() + 1000));
+  EXPECT_EQ(dos.failureReason(), "File too large");
+  ::close(direct);
   setrlimit(RLIMIT_FSIZE, &limit);
   sigaction(SIGXFSZ, &previous, nullptr);
 }
