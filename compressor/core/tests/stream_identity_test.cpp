@@ -245,21 +245,21 @@ TEST(KwendarStreams, FaultsLeaveTheRecordedOutcome) {
   // clang-format off
   const Case cases[] = {
       {"compress, no fault", C, "text", {}, {0, 811683, 11492252458781406794U, 16191518610512858654U}},
-      {"compress, read 1 fails", C, "text", {Fault::FailRead, 1}, {101, 0, 14695981039346656037U, 1092845729958841419U}},
-      {"compress, read 300 fails", C, "binary", {Fault::FailRead, 300}, {102, 139776, 5468439570453913301U, 17470416670205668809U}},
-      {"compress, write 1 fails", C, "runs", {Fault::FailWrite, 1}, {110, 0, 14695981039346656037U, 3414980394440040702U}},
-      {"compress, write 200 fails", C, "text", {Fault::FailWrite, 200}, {110, 305664, 14372008351390218510U, 10126160270735150264U}},
-      {"compress, write 77 short", C, "random", {Fault::ShortWrite, 77, 1000}, {110, 117736, 7233242353392576273U, 5331933731541511637U}},
+      {"compress, read 1 fails", C, "text", {Fault::FailRead, 1}, {101, 0, 14695981039346656037U, 13502730829355329301U}},
+      {"compress, read 300 fails", C, "binary", {Fault::FailRead, 300}, {102, 139776, 5468439570453913301U, 7258625656244192151U}},
+      {"compress, write 1 fails", C, "runs", {Fault::FailWrite, 1}, {110, 0, 14695981039346656037U, 7051783421674550685U}},
+      {"compress, write 200 fails", C, "text", {Fault::FailWrite, 200}, {110, 305664, 14372008351390218510U, 14870387265854514415U}},
+      {"compress, write 77 short", C, "random", {Fault::ShortWrite, 77, 1000}, {110, 117736, 7233242353392576273U, 15380541497266839226U}},
       {"compress, reads of 1000 bytes", C, "binary", {Fault::LimitReads, 0, 1000}, {0, 786, 16696194089031674907U, 16264513966687285749U}},
       {"compress, read ahead", C, "two alternating bytes", {Fault::ReadAhead}, {0, 9138, 13480842419781490686U, 7998123368347293080U}},
       {"decompress, no fault", D, "binary", {}, {0, 1500000, 8787508390018573443U, 530727467941200321U}},
-      {"decompress, read 2 fails", D, "text", {Fault::FailRead, 2}, {201, 0, 14695981039346656037U, 7554645279722818688U}},
-      {"decompress, read 400 fails", D, "random", {Fault::FailRead, 400}, {201, 429870, 686415787113495232U, 9857595147195187998U}},
-      {"decompress, write 1 fails", D, "text", {Fault::FailWrite, 1}, {203, 0, 14695981039346656037U, 14041335390021317006U}},
-      {"decompress, write 333 fails", D, "binary", {Fault::FailWrite, 333}, {203, 339968, 17506810833986682933U, 7218628329983738059U}},
-      {"decompress, write 1200 fails", D, "runs", {Fault::FailWrite, 1200}, {203, 1228200, 7841604670577651549U, 1814388906878574492U}},
-      {"decompress, write 3 short", D, "text", {Fault::ShortWrite, 3, 1000}, {203, 3048, 2532107157064182044U, 3677889147088844643U}},
-      {"decompress, reads of 1000 bytes", D, "two alternating bytes", {Fault::LimitReads, 0, 1000}, {0, 109892, 10346005919751029613U, 17474784397053959603U}},
+      {"decompress, read 2 fails", D, "text", {Fault::FailRead, 2}, {201, 0, 14695981039346656037U, 10902212557246259372U}},
+      {"decompress, read 400 fails", D, "random", {Fault::FailRead, 400}, {201, 429870, 686415787113495232U, 16926546190559089590U}},
+      {"decompress, write 1 fails", D, "text", {Fault::FailWrite, 1}, {203, 0, 14695981039346656037U, 5414450306860900781U}},
+      {"decompress, write 333 fails", D, "binary", {Fault::FailWrite, 333}, {203, 339968, 17506810833986682933U, 12671326286592872280U}},
+      {"decompress, write 1200 fails", D, "runs", {Fault::FailWrite, 1200}, {203, 1228200, 7841604670577651549U, 6245246650257427531U}},
+      {"decompress, write 3 short", D, "text", {Fault::ShortWrite, 3, 1000}, {203, 3048, 2532107157064182044U, 3622053856292872352U}},
+      {"decompress, reads of 1000 bytes", D, "two alternating bytes", {Fault::LimitReads, 0, 1000}, {205, 109892, 10346005919751029613U, 7063464182861612723U}},
       {"decompress, read ahead", D, "compressed text", {Fault::ReadAhead}, {0, 811683, 11492252458781406794U, 17796367601401791807U}},
   };
   // clang-format on
@@ -280,15 +280,15 @@ TEST(KwendarStreams, FailedWritesLeaveTheRecordedOutcomes) {
     std::uint64_t outputs;  // digest of the outcomes' rows
   };
   const Case cases[] = {
-      {Direction::Compress, "runs", 8, "110 110 110 110 110 110 251 0", 4441536244576659943U},
+      {Direction::Compress, "runs", 8, "110 110 110 110 110 110 251 0", 9559477381312715594U},
       {Direction::Decompress, "random", 24,
        "202 202 202 203 203 202 202 202 202 202 202 202 202 202 202 202 202 202 202 202 202 202 "
        "202 202",
-       11683181746966203271U},
+       17186774695082917334U},
       {Direction::Decompress, "text", 24,
        "203 203 203 203 203 203 203 203 203 202 202 203 203 203 203 203 203 203 203 203 203 203 "
        "203 203",
-       5910986035508864105U},
+       7141641654840612003U},
   };
   for (const Case& c : cases) {
     std::string statuses;
@@ -305,7 +305,7 @@ TEST(KwendarStreams, FailedWritesLeaveTheRecordedOutcomes) {
   }
 }
 
-// Damaged and cut files decode as far as they did, to the same status.
+// Damaged and cut files decode as far as they did; a cut file ends as data that ends early.
 TEST(KwendarStreams, DamagedFilesLeaveTheRecordedOutcome) {
   struct Case {
     const char* name;
@@ -321,8 +321,8 @@ TEST(KwendarStreams, DamagedFilesLeaveTheRecordedOutcome) {
       {"binary, byte 123456 0x10", "binary", 123456, 0x10, {204, 286580, 3900735745732748532U, 18189295338765163446U}},
       {"runs, byte 3000 0x7F", "runs", 3000, 0x7F, {204, 1400148, 10940620894220686213U, 7200868735150198419U}},
       {"random, byte 400000 0xFE", "random", 400000, 0xFE, {204, 296815, 6287703400598348290U, 16029235295578642007U}},
-      {"text, cut at 300001", "text", 300001, -1, {0, 740879, 16514769590308749760U, 12874257283671783293U}},
-      {"two alternating bytes, cut at 5000", "two alternating bytes", 5000, -1, {0, 2770561, 8290648435345643231U, 8382941336515809455U}},
+      {"text, cut at 300001", "text", 300001, -1, {205, 740879, 16514769590308749760U, 10189139209442922409U}},
+      {"two alternating bytes, cut at 5000", "two alternating bytes", 5000, -1, {205, 2770561, 8290648435345643231U, 9566274043759781589U}},
   };
   // clang-format on
   for (const Case& c : cases) {
