@@ -1,5 +1,7 @@
 #include "rendering_printer.h"
 
+#include <malloc.h>
+
 #include <cerrno>
 
 #include "deferred_signals.h"
@@ -9,6 +11,9 @@
 
 namespace tarvin {
 namespace {
+
+// Free memory the process keeps instead of handing it back to the system.
+constexpr int kKeptFreeMemory = 32 << 20;
 
 // The fault a failed write of the file is, by the system's reason.
 PrinterStatus faultOf(int error) {
@@ -34,7 +39,12 @@ PrinterStatus faultOf(int error) {
 }  // namespace
 
 RenderingPrinter::RenderingPrinter(std::string target, render::RenderLimits limits)
-    : target_(std::move(target)), printer_(limits) {}
+    : target_(std::move(target)), printer_(limits) {
+  // Every PDF page drawn takes and frees the compressor's buffers. Handing that memory back
+  // to the system each time, with the address-space flushes it brings, costs several times
+  // the drawing once a run has tens of labels (100 ms instead of 17 for the 100th).
+  mallopt(M_TRIM_THRESHOLD, kKeptFreeMemory);
+}
 
 PrinterStatus RenderingPrinter::write(uint8_t byte) {
   if (undelivered_) {
