@@ -1,6 +1,6 @@
 // What rendering costs: one label to PDF and to PNG, the time a label adds to a run whose
-// file is written again after every label (as a rendering printer target does), and
-// tarvin-render on 1,000 labels.
+// file is written again after every label (with the renderer alone, and through tarvin's
+// printer target that draws into PDF and PNG files), and tarvin-render on 1,000 labels.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +17,7 @@
 #include "label_streams.h"
 #include "program_state.h"
 #include "render_file.h"
+#include "rendering_printer.h"
 
 namespace {
 
@@ -59,25 +60,34 @@ void BM_OneLabelToPng(benchmark::State& state) {
 }
 BENCHMARK(BM_OneLabelToPng)->Unit(benchmark::kMillisecond);
 
-// The time the label after `range(0)` printed ones adds: fed to the printer, then the file
-// written again (the whole PDF, or the new image).
-void addLabelToRun(benchmark::State& state, const char* name) {
-  const auto before = static_cast<int>(state.range(0));
-  const fixtures::Bytes run = fixtures::printedRun(before);
-  // The run without its reset, which printedRun ends with.
-  const fixtures::Bytes earlier(
-      run.begin(), run.end() - static_cast<std::ptrdiff_t>(fixtures::printedReset().size()));
+// A run of `range(0)` printed labels (without the reset that printedRun ends with), the label
+// to add to it, and the file they go to.
+struct RunToExtend {
+  RunToExtend(const benchmark::State& state, const char* name)
+      : before(static_cast<size_t>(state.range(0))), path(folder / name) {
+    const fixtures::Bytes run = fixtures::printedRun(static_cast<int>(before));
+    earlier.assign(run.begin(),
+                   run.end() - static_cast<std::ptrdiff_t>(fixtures::printedReset().size()));
+  }
+  const size_t before;
+  fixtures::Bytes earlier;
   const fixtures::Bytes label = fixtures::printedLabel(tarvin::FormatNameExtSizeDate, 0, 20);
   const WorkFolder folder;
-  const std::string path = folder / name;
+  const std::string path;
+};
+
+// The time one more label adds to the run: fed to the printer, then the file written again
+// (the whole PDF, or the new image).
+void addLabelToRun(benchmark::State& state, const char* name) {
+  const RunToExtend run(state, name);
   for (auto _ : state) {
     state.PauseTiming();
     EscpPrinter printer;
-    printer.feed(earlier);
+    printer.feed(run.earlier);
     state.ResumeTiming();
-    printer.feed(label);
+    printer.feed(run.label);
     std::string error;
-    if (!writePages(printer.pages(), path, {}, error, static_cast<size_t>(before))) {
+    if (!writePages(printer.pages(), run.path, {}, error, run.before)) {
       state.SkipWithError(error.c_str());
     }
   }
@@ -92,6 +102,49 @@ void BM_LabelAddedToRunPng(benchmark::State& state) {
   addLabelToRun(state, "run.png");
 }
 BENCHMARK(BM_LabelAddedToRunPng)->Arg(9)->Arg(29)->Arg(99)->Unit(benchmark::kMillisecond);
+
+// Hands `bytes` to `printer` one by one, as the program does; false at a fault.
+bool print(tarvin::Printer& printer, const fixtures::Bytes& bytes) {
+  for (const uint8_t byte : bytes) {
+    if (printer.write(byte) != tarvin::PrinterStatus::Ok) return false;
+  }
+  return true;
+}
+
+// The same as addLabelToRun through the printer target: each byte handed over on its own,
+// the file written at the label's form feed with outside signals deferred. The printer of
+// every iteration prints the earlier labels first, each into the file, so iterations are few.
+void addLabelThroughPrinterTarget(benchmark::State& state, const char* name) {
+  const RunToExtend run(state, name);
+  for (auto _ : state) {
+    state.PauseTiming();
+    tarvin::RenderingPrinter printer(run.path);
+    const bool printed = print(printer, run.earlier);
+    state.ResumeTiming();
+    if (!printed || !print(printer, run.label))
+      state.SkipWithError("the file could not be written");
+  }
+}
+
+void BM_LabelAddedThroughPrinterTargetPdf(benchmark::State& state) {
+  addLabelThroughPrinterTarget(state, "run.pdf");
+}
+BENCHMARK(BM_LabelAddedThroughPrinterTargetPdf)
+    ->Arg(9)
+    ->Arg(29)
+    ->Arg(99)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_LabelAddedThroughPrinterTargetPng(benchmark::State& state) {
+  addLabelThroughPrinterTarget(state, "run.png");
+}
+BENCHMARK(BM_LabelAddedThroughPrinterTargetPng)
+    ->Arg(9)
+    ->Arg(29)
+    ->Arg(99)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
 
 // The built converter on a file of 1,000 labels, from start to exit.
 void thousandLabels(benchmark::State& state, const char* name) {

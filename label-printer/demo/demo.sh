@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds two sample diskette images and, on a terminal, runs tarvin with them
-# as A: and B:, the printer output going to a file.
+# as A: and B:, the labels drawn into a PDF file; without a terminal, prints
+# the two labels in tmux into a PDF file and into PNG images.
 #   label-printer/demo/demo.sh BUILD_DIR
 set -euo pipefail
 
@@ -43,38 +44,62 @@ for n in $(seq 1 15); do
   put "$archive" "/DATA/TABLE$n.DAT" $((n * 3000)) "1989-06-$(printf %02d "$n") 09:00"
 done
 
-labels="$out/labels.prn"
+# Labels drawn by tarvin itself: TARVIN_PRN ending in .pdf or .png.
 if test -t 0 && test -t 1; then
-  TARVIN_A="$work" TARVIN_B="$archive" TARVIN_PRN="$labels" "$tarvin" || true
-  if test -s "$labels"; then
-    echo "Printer output: $labels ($(wc -c <"$labels") bytes)"
+  (cd "$out" && TARVIN_A="$work" TARVIN_B="$archive" TARVIN_PRN=labels.pdf "$tarvin") || true
+  if test -e "$out/labels.pdf"; then
+    echo "Labels drawn: $out/labels.pdf"
   else
-    echo "Nothing was printed (printer output would be in $labels)."
+    echo "Nothing was printed (labels would be drawn in $out/labels.pdf)."
   fi
 elif command -v tmux >/dev/null; then
   # No terminal here: run tarvin in a detached tmux terminal and press the keys
   # a user would: a label for A:, then B: marked and a label for it, then Esc.
   socket="tarvin-demo-$$"
-  screen() { tmux -L "$socket" capture-pane -p -t demo; }
-  press() { tmux -L "$socket" send-keys -t demo "$@"; sleep 1; }
-  tmux -L "$socket" new-session -d -s demo -x 80 -y 25 \
-    "TARVIN_A='$work' TARVIN_B='$archive' TARVIN_PRN='$labels' '$tarvin'"
   trap 'tmux -L "$socket" kill-server 2>/dev/null || true' EXIT
-  sleep 1
-  press Space
+  screen() { tmux -L "$socket" capture-pane -p -t demo 2>/dev/null; }
+  # Waits (5 s at most) until `text` is on the screen.
+  wait_for() {
+    for _ in $(seq 100); do
+      if screen | grep -qF "$1"; then return 0; fi
+      sleep 0.05
+    done
+    echo "tarvin did not show \"$1\"; its screen:" >&2
+    screen >&2
+    return 1
+  }
+  # Prints the two labels into `target` in the output folder; the first
+  # confirmation reads `first`, the second `second`. The first run's screen
+  # after the first label is kept in menu_screen.
+  print_labels() {
+    local target=$1 first=$2 second=$3
+    tmux -L "$socket" new-session -d -s demo -x 80 -y 25 \
+      "cd '$out' && TARVIN_A='$work' TARVIN_B='$archive' TARVIN_PRN='$target' '$tarvin'"
+    wait_for "Press the space bar to"
+    tmux -L "$socket" send-keys -t demo Space
+    wait_for "Label printed to $first"
+    menu_screen=${menu_screen:-$(screen)}
+    tmux -L "$socket" send-keys -t demo Down Enter Space
+    wait_for "Label printed to $second"
+    tmux -L "$socket" send-keys -t demo Escape
+    for _ in $(seq 100); do
+      tmux -L "$socket" has-session -t demo 2>/dev/null || return 0
+      sleep 0.05
+    done
+    echo "tarvin did not end" >&2
+    return 1
+  }
+  print_labels labels.pdf "labels.pdf (page 1)" "labels.pdf (page 2)"
+  print_labels labels.png labels-1.png labels-2.png
   echo "The menu screen after the label of A: was printed (tarvin in a detached tmux terminal):"
-  screen
-  press Down
-  press Enter
-  press Space
-  press Escape
+  echo "$menu_screen"
   echo
-  echo "Printer output: $labels ($(wc -c <"$labels") bytes); the two labels without their printer commands:"
-  # Drop the printer's command sequences; keep the text lines.
-  perl -pe 's/\e(C\0.|C.|S.|3.|2|T)//g; s/[\f\x0f\x12\r]//g' "$labels"
+  echo "The labels of A: and B:, drawn by tarvin:"
+  echo "  PDF, a page each: $out/labels.pdf"
+  echo "  PNG, an image each: $out/labels-1.png $out/labels-2.png"
   echo
   echo "Run it on a terminal with:"
-  echo "  TARVIN_A=$work TARVIN_B=$archive TARVIN_PRN=$labels $tarvin"
+  echo "  TARVIN_A=$work TARVIN_B=$archive TARVIN_PRN=$out/labels.pdf $tarvin"
 else
   echo "No terminal attached and no tmux: tarvin needs a terminal, so it was not started."
 fi

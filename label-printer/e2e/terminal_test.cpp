@@ -1,22 +1,26 @@
 // The built tarvin: without a terminal, and in real terminals (tmux) on a FAT
 // image made by mkfs.fat and mtools or on a host directory: the menu as the
-// terminal draws it, labels printed into a file with the confirmation, 24
-// rows and a terminal too small for the screen, the lowered-format message,
-// printer commands that fail and a file at its size limit, Alt-0 as F10, and
-// the terminal given back after every signal that ends the program.
+// terminal draws it, labels printed into a file with the confirmation, labels
+// drawn into PDF and PNG files, 24 rows and a terminal too small for the
+// screen, the lowered-format message, printer commands that fail and a file
+// at its size limit, Alt-0 as F10, and the terminal given back after every
+// signal that ends the program.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "fat_image.h"
 #include "files.h"
+#include "pdf_tools.h"
 #include "program_run.h"
 #include "scratch_directory.h"
 #include "tmux_terminal.h"
@@ -137,6 +141,15 @@ std::string twoFileLabel(const std::string& volume, int64_t freeBytes) {
 
 const std::string kReset = "\x1b\x32\x1b\x43\x42\x1b\x54\x12";
 
+// The pages of `pdf` on which `word` stands, from 1.
+std::vector<int> pagesWith(const std::string& pdf, const std::string& word) {
+  std::set<int> pages;
+  for (const render::test::PdfWord& found : render::test::pdfWords(pdf)) {
+    if (found.text == word) pages.insert(found.page);
+  }
+  return {pages.begin(), pages.end()};
+}
+
 TEST(TarvinWithoutTerminal, RefusesWithAMessage) {
   dostest::ScratchDirectory scratch("tarvin-e2e");
   const dostest::ProgramRun run =
@@ -161,6 +174,15 @@ class TarvinTerminal : public ::testing::Test {
                         const std::string& redirect = "") const {
     return "cd " + shellQuote(scratch.path()) + " && " + tarvinCommand(drive, printer) + redirect +
            "; echo EXIT=$?; stty -a";
+  }
+
+  // The names in the scratch folder, sorted.
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   // The diskette of twoFileLabel() as disk.img in the scratch folder.
@@ -298,15 +320,31 @@ TEST_F(TarvinTerminal, FailingPrinterCommandIsAFaultAndReportedAtTheEnd) {
             "with exit status 3; its last error output:\nno printer\nhere\n");
 }
 
-TEST_F(TarvinTerminal, FalseAsPrinterCommand) {
-  TmuxTerminal terminal(inScratch("disk", "|false", " 2>errors.txt"), 90, 30);
-  ASSERT_TRUE(terminal.waitForText(kMenuHelp));
-  terminal.keys("Space");
-  ASSERT_TRUE(terminal.waitForText("An error has occurred in DOS. (10)"));
-  terminal.keys("Escape");
-  ASSERT_TRUE(terminal.waitForText("EXIT=0"));
-  EXPECT_EQ(dostest::readFile(scratch / "errors.txt"),
-            "tarvin: the printer command \"false\" failed with exit status 1\n");
+TEST_F(TarvinTerminal, PrinterFaultAnsweredWithEscIsReportedAtTheEnd) {
+  struct Case {
+    const char* printer;
+    const char* prompt;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"|false", "An error has occurred in DOS. (10)",
+       "tarvin: the printer command \"false\" failed with exit status 1\n"},
+      // The label was never written: nothing is left of it.
+      {"out/labels.pdf", "The printer is not ready.",
+       "tarvin: cannot write out/labels.pdf: No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printer);
+    TmuxTerminal terminal(inScratch("disk", c.printer, " 2>errors.txt"), 90, 30);
+    ASSERT_TRUE(terminal.waitForText(kMenuHelp));
+    terminal.keys("Space");
+    ASSERT_TRUE(terminal.waitForText(c.prompt));
+    terminal.keys("Escape");
+    ASSERT_TRUE(terminal.waitForText("EXIT=0"));
+    EXPECT_EQ(dostest::readFile(scratch / "errors.txt"), c.report);
+    EXPECT_EQ(files(), (std::vector<std::string>{"disk", "errors.txt"}));
+    std::filesystem::remove(scratch / "errors.txt");
+  }
 }
 
 TEST_F(TarvinTerminal, PrinterFileAtTheSizeLimitIsOutOfPaper) {
@@ -326,6 +364,105 @@ TEST_F(TarvinTerminal, PrinterFileAtTheSizeLimitIsOutOfPaper) {
   ASSERT_TRUE(terminal.waitForText("EXIT=0"));
   EXPECT_EQ(dostest::readFile(scratch / "labels.prn").size(), 1024u);
   EXPECT_TRUE(showsWord(terminal, "icanon"));
+}
+
+TEST_F(TarvinTerminal, PdfTargetGetsAPagePerLabelAndTheConfirmationNamesIt) {
+  ASSERT_EQ(render::test::missingPdfTools(), "");
+  makeTwoFileDiskette();
+  TmuxTerminal terminal(inScratch("disk.img", "labels.pdf"));
+  ASSERT_TRUE(terminal.waitForText(kMenuHelp));
+  const std::string pdf = scratch / "labels.pdf";
+  terminal.keys("Down Down Down Down Enter Space");
+  ASSERT_TRUE(terminal.waitForText("Label printed to labels.pdf (page 1)"));
+  EXPECT_EQ(render::test::pdfInfo(pdf).pages, 1);
+  terminal.keys("Space");
+  ASSERT_TRUE(terminal.waitForText("Label printed to labels.pdf (page 2)"));
+  EXPECT_EQ(terminal.screen(),
+            menuScreen("A: is disk.img", "Label printed to labels.pdf (page 2)"));
+  const render::test::PdfInfo info = render::test::pdfInfo(pdf);
+  EXPECT_EQ(info.pages, 2) << info.output;
+  EXPECT_EQ(info.width, 252);  // the label stock, 3.5 by 1 inch
+  EXPECT_EQ(info.height, 72);
+  EXPECT_EQ(pagesWith(pdf, "COMMAND.COM"), (std::vector<int>{1, 2}));
+
+  terminal.keys("Escape");
+  int status = -1;
+  ASSERT_TRUE(terminal.waitForEnd(status));
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(render::test::pdfInfo(pdf).pages, 2) << "the reset at the end printed a page";
+  EXPECT_EQ(files(), (std::vector<std::string>{"disk", "disk.img", "labels.pdf"}));
+}
+
+TEST_F(TarvinTerminal, PngTargetGetsAnImagePerLabel) {
+  makeTwoFileDiskette();
+  TmuxTerminal terminal(inScratch("disk.img", "labels.png"));
+  ASSERT_TRUE(terminal.waitForText(kMenuHelp));
+  terminal.keys("Space");
+  ASSERT_TRUE(terminal.waitForText("Label printed to labels-1.png"));
+  terminal.keys("Space");
+  ASSERT_TRUE(terminal.waitForText("Label printed to labels-2.png"));
+  terminal.keys("Escape");
+  ASSERT_TRUE(terminal.waitForText("EXIT=0"));
+  EXPECT_EQ(files(),
+            (std::vector<std::string>{"disk", "disk.img", "labels-1.png", "labels-2.png"}));
+  for (const char* image : {"labels-1.png", "labels-2.png"})
+    EXPECT_EQ(dostest::readFile(scratch / image).substr(0, 8), "\x89PNG\r\n\x1a\n") << image;
+}
+
+TEST_F(TarvinTerminal, SignalAfterTheFirstLabelLeavesAOnePagePdf) {
+  ASSERT_EQ(render::test::missingPdfTools(), "");
+  makeTwoFileDiskette();
+  struct Case {
+    int signal;
+    const char* exit;
+  };
+  for (const Case& c : {Case{SIGINT, "EXIT=130"}, Case{SIGTERM, "EXIT=143"}}) {
+    SCOPED_TRACE(c.exit);
+    std::filesystem::remove(scratch / "labels.pdf");
+    TmuxTerminal terminal(inScratch("disk.img", "labels.pdf"));
+    ASSERT_TRUE(terminal.waitForText(kMenuHelp));
+    terminal.keys("Space");
+    ASSERT_TRUE(terminal.waitForText("Label printed to labels.pdf (page 1)"));
+    // Ctrl-C as a key does not end the program.
+    terminal.keys("C-c Down");
+    ASSERT_TRUE(dostest::waitFor([&] { return !terminal.shows("Label printed to"); }));
+    const pid_t tarvin = terminal.childRunning(TARVIN_PROGRAM);
+    ASSERT_GT(tarvin, 0) << "tarvin's process not found";
+    ::kill(tarvin, c.signal);
+    ASSERT_TRUE(terminal.waitForText(c.exit));
+    const render::test::PdfInfo info = render::test::pdfInfo(scratch / "labels.pdf");
+    EXPECT_EQ(info.pages, 1) << info.output;
+    EXPECT_EQ(files(), (std::vector<std::string>{"disk", "disk.img", "labels.pdf"}));
+  }
+}
+
+TEST_F(TarvinTerminal, RenderingTargetOfARunWithoutALabelIsNotMade) {
+  for (const char* target : {"labels.pdf", "labels.png"}) {
+    SCOPED_TRACE(target);
+    TmuxTerminal terminal(inScratch("disk", target));
+    ASSERT_TRUE(terminal.waitForText(kMenuHelp));
+    terminal.keys("Escape");
+    ASSERT_TRUE(terminal.waitForText("EXIT=0"));
+    EXPECT_EQ(files(), std::vector<std::string>{"disk"});
+  }
+}
+
+TEST_F(TarvinTerminal, PdfInAMissingFolderIsNotReadyUntilTheFolderIsMade) {
+  ASSERT_EQ(render::test::missingPdfTools(), "");
+  makeTwoFileDiskette();
+  TmuxTerminal terminal(inScratch("disk.img", "out/labels.pdf"));
+  ASSERT_TRUE(terminal.waitForText(kMenuHelp));
+  terminal.keys("Space");
+  ASSERT_TRUE(terminal.waitForText("The printer is not ready."));
+  EXPECT_TRUE(terminal.shows("Press return to retry or Esc to quit."));
+  ASSERT_TRUE(std::filesystem::create_directory(scratch / "out"));
+  terminal.keys("Enter");  // tries again
+  ASSERT_TRUE(terminal.waitForText("Label printed to out/labels.pdf (page 1)"));
+  EXPECT_EQ(render::test::pdfInfo(scratch / "out/labels.pdf").pages, 1);
+  terminal.keys("Escape");
+  int status = -1;
+  ASSERT_TRUE(terminal.waitForEnd(status));
+  EXPECT_EQ(status, 0);
 }
 
 TEST_F(TarvinTerminal, AltZeroIsF10) {

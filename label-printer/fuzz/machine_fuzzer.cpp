@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   volume->add("", "A.TXT", kAttrArchive, 100);
   volume->add("", "SUB", kAttrDirectory);
   volume->add("SUB", "B.DAT", kAttrHidden, 5);
-  machine.setDrive(input.byte() % 3, std::move(volume));
+  machine.setDrive(input.byte() % 3, std::move(volume), "/home/fuzz/disks/work-360k.img");
 
   // The data segment is exactly as large as the input says, so that a
   // stray access past it is caught.
@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       number = 0x10;
       function = input.byte();
     } else if ((selector & 3) == 1) {
-      number = 0x16;
+      number = (selector & 0x80) != 0 ? kHostService : 0x16;
       function = input.byte();
     }
     r.ax = static_cast<uint16_t>(function << 8 | input.byte());

@@ -8,8 +8,23 @@
 
 #include "drive_paths.h"
 #include "host_volume.h"
+#include "printer_port.h"
+#include "render_options.h"
+#include "rendering_printer.h"
 
 namespace tarvin {
+namespace {
+
+// A name ending in .pdf or .png gets the labels drawn; anything else the
+// printer's own bytes.
+std::unique_ptr<HostPrinter> openPrinter(std::string target) {
+  if (!target.starts_with('|') && render::outputFormatOf(target)) {
+    return std::make_unique<RenderingPrinter>(std::move(target));
+  }
+  return std::make_unique<PrinterPort>(std::move(target));
+}
+
+}  // namespace
 
 std::unique_ptr<HostPc> HostPc::open(std::string& error) {
   std::unique_ptr<Terminal> terminal = Terminal::open(error);
@@ -22,9 +37,9 @@ std::unique_ptr<HostPc> HostPc::open(std::string& error) {
 
 HostPc::HostPc(std::unique_ptr<Terminal> terminal, std::string printerTarget)
     : terminal_(std::move(terminal)),
-      printer_(std::move(printerTarget)),
+      printer_(openPrinter(std::move(printerTarget))),
       machine_(std::make_unique<Machine>(
-          MachineDevices{*terminal_, *terminal_, printer_, clock_, *this})) {
+          MachineDevices{*terminal_, *terminal_, *printer_, clock_, *this})) {
   std::error_code ignored;
   const std::string here = std::filesystem::current_path(ignored).string();
   const auto paths = drivePaths([](const char* name) { return std::getenv(name); }, here);
@@ -42,9 +57,9 @@ void HostPc::exit(uint8_t status) {
   // no separate full-screen mode to leave.
   terminal_->show(machine_->screen());
   terminal_->restore();
-  printer_.close();
-  if (!printer_.failureReport().empty()) {
-    std::fprintf(stderr, "tarvin: %s", printer_.failureReport().c_str());
+  printer_->close();
+  if (!printer_->failureReport().empty()) {
+    std::fprintf(stderr, "tarvin: %s", printer_->failureReport().c_str());
   }
   std::exit(status);
 }

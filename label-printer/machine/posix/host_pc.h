@@ -1,14 +1,15 @@
 // The real PC for the label printer: the machine over the user's terminal,
-// the printer port named by TARVIN_PRN, the host's clock and the drives of
-// TARVIN_A to TARVIN_H.
+// the printer named by TARVIN_PRN (a raw target, or a PDF or PNG file that
+// gets the labels drawn), the host's clock and the drives of TARVIN_A to
+// TARVIN_H.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "host_clock.h"
+#include "host_printer.h"
 #include "machine.h"
-#include "printer_port.h"
 #include "terminal.h"
 
 namespace tarvin {
@@ -24,12 +25,13 @@ class HostPc : private ProgramExit {
  private:
   HostPc(std::unique_ptr<Terminal> terminal, std::string printerTarget);
   // Ends the program: the terminal is given back, a print command has read
-  // everything, and a print command that failed in the run is reported on
-  // standard error before the process ends.
+  // everything, and a printer failure that lost a label (a print command
+  // that failed, a file that could not be written) is reported on standard
+  // error before the process ends.
   [[noreturn]] void exit(uint8_t status) override;
 
   std::unique_ptr<Terminal> terminal_;
-  PrinterPort printer_;
+  std::unique_ptr<HostPrinter> printer_;
   HostClock clock_;
   std::unique_ptr<Machine> machine_;
 };

@@ -18,11 +18,11 @@
 #include <chrono>
 #include <string>
 
-#include "devices.h"
+#include "host_printer.h"
 
 namespace tarvin {
 
-class PrinterPort : public Printer {
+class PrinterPort : public HostPrinter {
  public:
   static constexpr const char* kDefaultTarget = "tarvin.prn";
 
@@ -36,10 +36,10 @@ class PrinterPort : public Printer {
   // The target as it was given, once a form feed has gone to it.
   std::string lastForm() const override;
   // Closes the target; a command gets the end of its input and is waited for.
-  void close();
-  // For the user at the end of the run: how the last print command that
-  // failed ended and the last lines of its error output; empty when none did.
-  const std::string& failureReport() const { return failureReport_; }
+  void close() override;
+  // How the last print command that failed ended and the last lines of its
+  // error output; empty when none did.
+  const std::string& failureReport() const override { return failureReport_; }
 
  private:
   bool open();

@@ -1,0 +1,107 @@
+#include "rendering_printer.h"
+
+#include <malloc.h>
+
+#include <cerrno>
+
+#include "deferred_signals.h"
+#include "held_signals.h"
+#include "render_file.h"
+#include "render_options.h"
+
+namespace tarvin {
+namespace {
+
+// Free memory the process keeps instead of handing it back to the system.
+constexpr int kKeptFreeMemory = 32 << 20;
+
+// The fault a failed write of the file is, by the system's reason.
+PrinterStatus faultOf(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return PrinterStatus::OutOfPaper;
+    case EACCES:
+    case EPERM:
+    case ENOENT:
+    case ENOTDIR:
+    case EISDIR:
+    case EROFS:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return PrinterStatus::NotReady;
+    default:
+      return PrinterStatus::WriteFault;
+  }
+}
+
+}  // namespace
+
+RenderingPrinter::RenderingPrinter(std::string target, render::RenderLimits limits)
+    : target_(std::move(target)), printer_(limits) {
+  // Every PDF page drawn takes and frees the compressor's buffers. Handing that memory back
+  // to the system each time, with the address-space flushes it brings, costs several times
+  // the drawing once a run has tens of labels (100 ms instead of 17 for the 100th).
+  mallopt(M_TRIM_THRESHOLD, kKeptFreeMemory);
+}
+
+PrinterStatus RenderingPrinter::write(uint8_t byte) {
+  if (undelivered_) {
+    if (byte == *undelivered_) return deliver();
+    giveUp();  // the fault was answered otherwise
+  }
+  if (!printer_.feed({&byte, 1})) {
+    failureReport_ = "cannot write " + target_ + ": " + render::renderProblem(printer_) + "\n";
+    return PrinterStatus::OutOfPaper;
+  }
+  if (printer_.lastPageOpen() || printer_.pages().size() == settled_) return PrinterStatus::Ok;
+  undelivered_ = byte;
+  return deliver();
+}
+
+PrinterStatus RenderingPrinter::deliver() {
+  std::vector<render::Page> pages = delivered_;
+  pages.insert(pages.end(), printer_.pages().begin() + static_cast<std::ptrdiff_t>(settled_),
+               printer_.pages().end());
+  std::string error;
+  bool written;
+  int reason;
+  {
+    // Neither a signal from outside nor the file-size limit's stops the
+    // file's replacement halfway; the limit makes the write fail instead.
+    DeferredSignals deferred;
+    HeldSignals held;
+    errno = 0;
+    written = render::writePages(pages, target_, {}, error, delivered_.size());
+    reason = errno;
+  }
+  if (!written) {
+    deliveryError_ = error + "\n";
+    return faultOf(reason);
+  }
+  delivered_ = std::move(pages);
+  settled_ = printer_.pages().size();
+  undelivered_.reset();
+  return PrinterStatus::Ok;
+}
+
+void RenderingPrinter::giveUp() {
+  failureReport_ = deliveryError_;
+  undelivered_.reset();
+  settled_ = printer_.pages().size();
+}
+
+std::string RenderingPrinter::lastForm() const {
+  if (delivered_.empty()) return "";
+  if (render::outputFormatOf(target_) == render::OutputFormat::Png) {
+    return render::pngPagePath(target_, delivered_.size());
+  }
+  return target_ + " (page " + std::to_string(delivered_.size()) + ")";
+}
+
+void RenderingPrinter::close() {
+  if (undelivered_) giveUp();
+}
+
+}  // namespace tarvin

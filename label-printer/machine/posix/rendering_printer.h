@@ -1,0 +1,52 @@
+// The printer port over a PDF or PNG file: the bytes are laid out as the
+// 9-pin printer would print them, and each form it completes (a label, ended
+// by its form feed) is drawn into the file at once: a PDF gets a page more
+// (the file is written whole), a PNG target the image NAME-n.png of the form.
+// Every file is replaced in one step, so after every label it is complete; a
+// run that prints nothing makes no file.
+//
+// A file that cannot be written is a printer fault: a folder where the file
+// cannot be made is not ready, no space or the file-size limit is out of
+// paper, anything else a write fault. The label is kept for the same byte
+// offered again (a retry) and dropped once another byte comes instead.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "escp_printer.h"
+#include "host_printer.h"
+#include "page_model.h"
+
+namespace tarvin {
+
+class RenderingPrinter : public HostPrinter {
+ public:
+  // `target` ends in .pdf or .png; `limits` bound what one run may hold.
+  explicit RenderingPrinter(std::string target, render::RenderLimits limits = {});
+
+  PrinterStatus write(uint8_t byte) override;
+  // "labels.pdf (page 3)" or "labels-3.png" for the last label in the file.
+  std::string lastForm() const override;
+  // A label the file did not take is given up.
+  void close() override;
+  const std::string& failureReport() const override { return failureReport_; }
+
+ private:
+  // Writes the completed forms not yet in the file, with those that are.
+  PrinterStatus deliver();
+  // The forms the file did not take are not printed.
+  void giveUp();
+
+  std::string target_;
+  render::EscpPrinter printer_;
+  std::vector<render::Page> delivered_;  // the pages in the file
+  size_t settled_ = 0;                   // forms of printer_ delivered or given up
+  std::optional<uint8_t> undelivered_;   // the byte that completed forms the file did not take
+  std::string deliveryError_;            // why it did not
+  std::string failureReport_;
+};
+
+}  // namespace tarvin
