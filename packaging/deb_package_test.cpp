@@ -29,7 +29,7 @@ struct FirstRun {
 
 const std::vector<FirstRun>& firstRuns() {
   static const std::vector<FirstRun> runs = {
-      {"kwendar", {"--version"}, "", 0, "", "kwendar 1.0, 12-bit dictionary compressor\n"},
+      {"kwendar", {"--version"}, "", 0, "kwendar 1.0, 12-bit dictionary compressor\n", ""},
       {"tovrik", {}, "", 0, "\r\nTovrik, a command for each line of a list\r\nVersion 1.1\r\n", ""},
       {"tarvin", {}, "/dev/null", 1, "", "tarvin: standard input and output must be a terminal\n"},
       {"tarvin-render",
