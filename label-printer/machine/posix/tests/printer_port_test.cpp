@@ -69,8 +69,7 @@ TEST_F(PrinterPortTest, TargetThatCannotBeOpenedIsNotReadyUntilItCanBe) {
 
 TEST_F(PrinterPortTest, FullDeviceIsOutOfPaper) {
   // The port creates a missing target: only the real device may be opened.
-  struct stat device {};
-  if (::stat("/dev/full", &device) != 0 || !S_ISCHR(device.st_mode)) {
+  if (!dostest::isCharacterDevice("/dev/full")) {
     GTEST_SKIP() << "/dev/full is not a character device here";
   }
   PrinterPort port("/dev/full");
