@@ -61,9 +61,11 @@ PrinterStatus RenderingPrinter::write(uint8_t byte) {
 }
 
 PrinterStatus RenderingPrinter::deliver() {
-  std::vector<render::Page> pages = delivered_;
-  pages.insert(pages.end(), printer_.pages().begin() + static_cast<std::ptrdiff_t>(settled_),
-               printer_.pages().end());
+  // The new forms join the file's pages for the writing and leave them again if it fails.
+  const auto inFile = static_cast<std::ptrdiff_t>(delivered_.size());
+  delivered_.insert(delivered_.end(),
+                    printer_.pages().begin() + static_cast<std::ptrdiff_t>(settled_),
+                    printer_.pages().end());
   std::string error;
   bool written;
   int reason;
@@ -73,14 +75,14 @@ PrinterStatus RenderingPrinter::deliver() {
     DeferredSignals deferred;
     HeldSignals held;
     errno = 0;
-    written = render::writePages(pages, target_, {}, error, delivered_.size());
+    written = render::writePages(delivered_, target_, {}, error, static_cast<size_t>(inFile));
     reason = errno;
   }
   if (!written) {
+    delivered_.erase(delivered_.begin() + inFile, delivered_.end());
     deliveryError_ = error + "\n";
     return faultOf(reason);
   }
-  delivered_ = std::move(pages);
   settled_ = printer_.pages().size();
   undelivered_.reset();
   return PrinterStatus::Ok;
