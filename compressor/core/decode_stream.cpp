@@ -33,11 +33,6 @@ void writeFromChain(const PhraseTable& phrases, std::uint32_t code, std::uint32_
   *to = static_cast<std::uint8_t>(c - 1);
 }
 
-int freeSlots(const ByteRing& ring) {
-  const int slots = ring.last + 1;
-  return (ring.head - ring.tail - 1 + slots) % slots;
-}
-
 // The decoded bytes in the window that are not in the output ring yet. They go in as a run
 // when a phrase would not fit the ring's free slots, and before the core returns; until
 // then `room` is what the ring can take besides them.
@@ -80,13 +75,13 @@ struct PendingOutput {
 
 // The code ring's head after the codes taken up to `next`.
 void storeHead(CodeRing& codes, const std::uint16_t* next) {
-  const auto head = static_cast<std::int16_t>(next - codes.storage);
-  codes.head = head == codes.last + 1 ? 0 : head;
+  codes.head = slotAt(codes, next);
 }
 
 // The newest history a slide keeps: more than the longest phrase, so the entry made one
 // step earlier is always still there.
 inline constexpr std::uint32_t kWindowKeptBytes = kWindowHistoryBytes / 2;
+static_assert(kWindowKeptBytes > kMaxPhraseBytes);
 
 }  // namespace
 

@@ -29,7 +29,7 @@ std::int16_t encodeStream(ByteRingCallback fill, CodeRingCallback drain, PhraseT
   std::uint16_t* const codeSlots = codes.storage;
   const int codeSlotCount = codes.last + 1;
   int codeTail = codes.tail;
-  int codeRoom = (codes.head - codeTail - 1 + codeSlotCount) % codeSlotCount;
+  int codeRoom = freeSlots(codes);
   while (cur != kEndCode) {
     std::uint32_t entry;
     if (nextFree == kNoFreeCode) [[likely]] {
@@ -45,8 +45,7 @@ std::int16_t encodeStream(ByteRingCallback fill, CodeRingCallback drain, PhraseT
     std::uint32_t bucket;
     for (;;) {
       if (next == stop) [[unlikely]] {
-        auto head = static_cast<std::int16_t>(next - bytes);
-        if (head == input.last + 1) head = 0;
+        std::int16_t head = slotAt(input, next);
         if (head == input.tail) {
           input.head = head;
           while (ringEmpty(input) && input.ended == 0) {
@@ -82,7 +81,7 @@ std::int16_t encodeStream(ByteRingCallback fill, CodeRingCallback drain, PhraseT
         if (drain(codes) != 0) return StatusCodeWriteFailed;
       }
       codeTail = codes.tail;
-      codeRoom = (codes.head - codeTail - 1 + codeSlotCount) % codeSlotCount;
+      codeRoom = freeSlots(codes);
     }
     codeSlots[codeTail] = static_cast<std::uint16_t>(match);
     codeTail = codeTail + 1 == codeSlotCount ? 0 : codeTail + 1;
@@ -90,9 +89,7 @@ std::int16_t encodeStream(ByteRingCallback fill, CodeRingCallback drain, PhraseT
     cur = suffix;
   }
   codes.tail = static_cast<std::int16_t>(codeTail);
-  auto head = static_cast<std::int16_t>(next - bytes);
-  if (head == input.last + 1) head = 0;
-  input.head = head;
+  input.head = slotAt(input, next);
   return 0;
 }
 

@@ -16,16 +16,12 @@ std::uint32_t slideWindow(PhraseWindow& window, std::uint32_t keepFrom, std::uin
   const std::uint32_t shift = keepFrom - kWindowHistoryStart;
   std::memmove(window.bytes.data() + kWindowHistoryStart, window.bytes.data() + keepFrom,
                end - keepFrom);
-  // A byte code that falls out goes back to its own byte.
-  for (std::uint32_t code = 1; code < kFirstEntryCode; ++code) {
-    const std::uint32_t start = spanStart(window.spans[code]);
-    window.spans[code] = makeSpan(start >= keepFrom ? start - shift : code, 1);
-  }
-  for (std::uint32_t code = kFirstEntryCode; code < kCodeCount; ++code) {
+  // A byte code that falls out goes back to its own byte; an entry keeps its length.
+  for (std::uint32_t code = 1; code < kCodeCount; ++code) {
     const std::uint32_t span = window.spans[code];
     const std::uint32_t start = spanStart(span);
-    const std::uint32_t length = span & kSpanLengthMask;
-    window.spans[code] = start >= keepFrom ? (start - shift) << kSpanLengthBits | length : length;
+    const std::uint32_t fallback = code < kFirstEntryCode ? code : 0;
+    window.spans[code] = makeSpan(start >= keepFrom ? start - shift : fallback, spanLength(span));
   }
   return end - shift;
 }

@@ -37,6 +37,20 @@ inline bool ringFull(const Ring& ring) {
   return nextSlot(ring, ring.tail) == ring.head;
 }
 
+// The slots that can still take an element.
+template <class Ring>
+inline int freeSlots(const Ring& ring) {
+  const int slots = ring.last + 1;
+  return (ring.head - ring.tail - 1 + slots) % slots;
+}
+
+// The slot of `element`, a pointer into the ring's storage up to one past its last slot.
+template <class Ring, class T>
+inline std::int16_t slotAt(const Ring& ring, const T* element) {
+  const auto slot = static_cast<std::int16_t>(element - ring.storage);
+  return slot == ring.last + 1 ? 0 : slot;
+}
+
 // A fill or drain step for a ring: 0, or -1 on a failed read or write.
 template <class Ring>
 struct RingCallback {

@@ -5,6 +5,7 @@
 
 #include "decode_stream.h"
 #include "encode_stream.h"
+#include "rings.h"
 
 namespace kwendar::testing {
 namespace {
@@ -33,8 +34,7 @@ struct ByteSource {
 std::int16_t fillFromBytes(void* context, ByteRing& ring) {
   auto& source = *static_cast<ByteSource*>(context);
   const int slots = ring.last + 1;
-  const int free = (ring.head - ring.tail - 1 + slots) % slots;
-  const int room = std::min(free, slots - ring.tail);
+  const int room = std::min(freeSlots(ring), slots - ring.tail);
   const std::size_t left = source.bytes.size() - source.position;
   const int given = static_cast<int>(std::min<std::size_t>(left, static_cast<std::size_t>(room)));
   if (given != 0) {

@@ -40,9 +40,10 @@ class PosixDosFiles final : public DosFiles {
   DosHandle openForRead(const std::string& path) override {
     const int fd = openRetrying(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return failed();
-    struct stat status;
-    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-      const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
+    struct stat status {};
+    const bool statFailed = ::fstat(fd, &status) != 0;
+    if (statFailed || S_ISDIR(status.st_mode)) {
+      const int error = statFailed ? errno : EISDIR;
       ::close(fd);
       return failed(error);
     }
