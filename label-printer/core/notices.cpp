@@ -75,23 +75,20 @@ void showNotices() {
   NoticeState& state = notices();
   if (state.formatChange != 0) {
     showFormatChange(state.formatChange, state.formatChangeLimit);
-    state.showing = 1;
   }
   for (int k = 0; k < kNoticeRows; ++k) {
     if (state.lines[k][0] == '\0') continue;
     setCursor(kMessageRow + k, kMessageColumn);
     consolePrintf("%.*s", kMessageWidth, state.lines[k]);
-    state.showing = 1;
   }
 }
 
 void dismissNotices() {
   NoticeState& state = notices();
-  if (state.showing) {
-    if (state.formatChange != 0) eraseFormatChange(state.formatChange);
-    for (int k = 0; k < kNoticeRows; ++k) {
-      if (state.lines[k][0] != '\0') blankMessageRow(kMessageRow + k);
-    }
+  // The menu showed every noted notice when it was entered.
+  if (state.formatChange != 0) eraseFormatChange(state.formatChange);
+  for (int k = 0; k < kNoticeRows; ++k) {
+    if (state.lines[k][0] != '\0') blankMessageRow(kMessageRow + k);
   }
   state = NoticeState{};
 }

@@ -24,7 +24,6 @@ struct NoticeState {
   int16_t namesOnLabel;              // set for every label: the names it holds...
   int16_t namesOnDiskette;           // ...of the different names the survey recorded
   int16_t surveyFull;                // the survey stopped at the end of the FileTable
-  int16_t showing;                   // notices are on the screen
   char lines[kNoticeRows][80];       // each shown in kMessageWidth columns
   char hostText[kMessageWidth + 1];  // an answer of the host service
 };
