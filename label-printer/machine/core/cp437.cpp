@@ -37,27 +37,34 @@ int unicodeToCp437(char32_t codePoint) {
   return -1;
 }
 
+Utf8Sequence readUtf8(std::string_view bytes) {
+  const auto lead = static_cast<uint8_t>(bytes[0]);
+  const size_t length = lead < 0x80             ? 1
+                        : (lead & 0xE0) == 0xC0 ? 2
+                        : (lead & 0xF0) == 0xE0 ? 3
+                        : (lead & 0xF8) == 0xF0 ? 4
+                                                : 0;
+  Utf8Sequence sequence{length, length > 0 ? 1U : 0U,
+                        length == 1 ? lead : static_cast<char32_t>(lead & (0x7F >> length))};
+  while (sequence.valid < length && sequence.valid < bytes.size()) {
+    const auto next = static_cast<uint8_t>(bytes[sequence.valid]);
+    if ((next & 0xC0) != 0x80) break;
+    sequence.codePoint = sequence.codePoint << 6 | (next & 0x3F);
+    ++sequence.valid;
+  }
+  return sequence;
+}
+
 std::string hostTextToCp437(std::string_view text) {
   std::string shown;
   size_t at = 0;
   while (at < text.size()) {
-    const auto lead = static_cast<uint8_t>(text[at]);
-    const size_t length = lead < 0x80             ? 1
-                          : (lead & 0xE0) == 0xC0 ? 2
-                          : (lead & 0xF0) == 0xE0 ? 3
-                          : (lead & 0xF8) == 0xF0 ? 4
-                                                  : 0;
-    char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
-    size_t used = 1;
-    bool whole = length > 0 && at + length <= text.size();
-    for (; whole && used < length; ++used) {
-      const auto next = static_cast<uint8_t>(text[at + used]);
-      whole = (next & 0xC0) == 0x80;
-      codePoint = codePoint << 6 | (next & 0x3F);
-    }
-    const int character = whole && codePoint >= 32 ? unicodeToCp437(codePoint) : -1;
+    const Utf8Sequence sequence = readUtf8(text.substr(at));
+    const bool whole = sequence.length > 0 && sequence.valid == sequence.length;
+    const int character =
+        whole && sequence.codePoint >= 32 ? unicodeToCp437(sequence.codePoint) : -1;
     shown.push_back(character < 0 ? '?' : static_cast<char>(character));
-    at += whole ? length : 1;
+    at += whole ? sequence.length : 1;
   }
   return shown;
 }

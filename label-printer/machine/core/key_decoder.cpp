@@ -157,31 +157,15 @@ size_t KeyDecoder::decodeEscape() {
 }
 
 size_t KeyDecoder::decodeUtf8() {
-  const auto lead = static_cast<uint8_t>(pending_[0]);
-  size_t length = 0;
-  char32_t codePoint = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    codePoint = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    codePoint = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    codePoint = lead & 0x07;
-  } else {
-    return 1;  // a stray continuation byte
+  const Utf8Sequence sequence = readUtf8(pending_);
+  if (sequence.length == 0) return 1;  // a stray continuation byte
+  if (sequence.valid < sequence.length) {
+    // Broken: drop what came of it; cut short: wait for the rest.
+    return sequence.valid < pending_.size() ? sequence.valid : 0;
   }
-  for (size_t k = 1; k < length && k < pending_.size(); ++k) {
-    if ((static_cast<uint8_t>(pending_[k]) & 0xC0) != 0x80) return k;  // broken: drop it
-  }
-  if (pending_.size() < length) return 0;
-  for (size_t k = 1; k < length; ++k) {
-    codePoint = codePoint << 6 | (static_cast<uint8_t>(pending_[k]) & 0x3F);
-  }
-  const int character = unicodeToCp437(codePoint);
+  const int character = unicodeToCp437(sequence.codePoint);
   if (character >= 0) keys_.push_back(pckeys::forCharacter(static_cast<uint8_t>(character)));
-  return length;
+  return sequence.length;
 }
 
 }  // namespace tarvin
