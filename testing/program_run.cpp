@@ -7,8 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <tuple>
+
+#include "files.h"
 
 extern char** environ;
 
@@ -168,6 +172,19 @@ ProgramRun Program::finish(std::chrono::milliseconds limit) {
   if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) run.status = 128 + WTERMSIG(status);
   return run;
+}
+
+ProcessStat processStat(pid_t pid) {
+  // pid (command) state ppid ...; the command may hold blanks and parentheses.
+  const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+  ProcessStat result;
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return result;
+  std::istringstream rest(stat.substr(close + 1));
+  long parent = 0;
+  rest >> result.state >> parent;
+  result.parent = static_cast<pid_t>(parent);
+  return result;
 }
 
 }  // namespace dostest

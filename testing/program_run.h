@@ -63,4 +63,12 @@ inline ProgramRun runProgram(const Launch& launch) {
   return Program(launch).finish();
 }
 
+// What /proc/<pid>/stat tells of a process: its state letter ('S' while it sleeps in a
+// blocking call, '?' when there is no such process) and its parent.
+struct ProcessStat {
+  char state = '?';
+  pid_t parent = 0;
+};
+ProcessStat processStat(pid_t pid);
+
 }  // namespace dostest

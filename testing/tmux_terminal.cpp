@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "files.h"
+#include "program_run.h"
 
 namespace dostest {
 namespace {
@@ -25,15 +26,9 @@ std::vector<pid_t> descendants(pid_t root) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    // /proc/<pid>/stat: pid (command) state ppid ...; the command may hold blanks.
-    const std::string stat = readFile(entry.path() / "stat");
-    const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(stat.substr(close + 1));
-    std::string state;
-    long parent = 0;
-    rest >> state >> parent;
-    parents.emplace_back(static_cast<pid_t>(std::stol(name)), static_cast<pid_t>(parent));
+    const auto pid = static_cast<pid_t>(std::stol(name));
+    const ProcessStat stat = processStat(pid);
+    if (stat.state != '?') parents.emplace_back(pid, stat.parent);
   }
   std::vector<pid_t> found = {root};
   for (std::size_t i = 0; i < found.size(); ++i) {

@@ -25,13 +25,6 @@ using dostest::Program;
 using dostest::ProgramRun;
 using namespace std::chrono_literals;
 
-// The state letter of /proc/<pid>/stat: 'S' while the process sleeps in a blocking call.
-char ProcessState(pid_t pid) {
-  const std::string line = dostest::readFile("/proc/" + std::to_string(pid) + "/stat");
-  const auto close = line.rfind(')');
-  return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
-}
-
 class TovrikProgram : public testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(scratch.path().empty()); }
@@ -335,7 +328,7 @@ TEST_F(TovrikProgram, SigtermWhileReadingAPipeWritesTheOutputAndEndsWith255) {
   const std::string lines = "a\r\nb\r\n";
   ASSERT_EQ(write(writer, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
   // Blocked in the read that follows the two lines.
-  EXPECT_TRUE(dostest::waitFor([&] { return ProcessState(program.pid()) == 'S'; }));
+  EXPECT_TRUE(dostest::waitFor([&] { return dostest::processStat(program.pid()).state == 'S'; }));
   std::this_thread::sleep_for(50ms);
   program.signal(SIGTERM);
   const ProgramRun r = program.finish(20s);

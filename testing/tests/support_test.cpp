@@ -1,6 +1,7 @@
 // The shared test support on real processes, files, images and terminals.
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,17 @@ TEST(Program, GivesOutputErrorsAndStatusOfExitsAndSignals) {
   const ProgramRun hung = Program({.program = "/bin/sleep", .arguments = {"30"}})
                               .finish(std::chrono::milliseconds(100));
   EXPECT_EQ(hung.status, -1);
+}
+
+TEST(Program, ProcessStatGivesStateAndParent) {
+  Program sleeper({.program = "/bin/sleep", .arguments = {"30"}});
+  const pid_t pid = sleeper.pid();
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(waitFor([&] { return processStat(pid).state == 'S'; }));
+  EXPECT_EQ(processStat(pid).parent, ::getpid());
+  sleeper.signal(SIGKILL);
+  EXPECT_EQ(sleeper.finish().status, 128 + SIGKILL);
+  EXPECT_EQ(processStat(pid).state, '?');  // reaped
 }
 
 TEST(Program, SignalsReachTheWholeGroup) {
