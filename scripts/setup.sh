@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests, the demo, the benchmarks and the Debian
-# package need, only those that are missing.
+# package need, only those that are missing. The print-queue tests start a scheduler of their
+# own (cupsd) inside their scratch folders; nothing here configures or starts the system's.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build clang libclang-rt-14-dev clang-format
@@ -8,6 +9,9 @@ packages=(
   dosfstools mtools tmux ncompress gzip gawk hyperfine
   dpkg-dev file groff-base man-db
   libcairo2-dev libpng-dev fonts-dejavu-core poppler-utils
+  libxml2-dev glabels-data
+  libcups2-dev cups-daemon cups-client cups-common cups-filters printer-driver-cups-pdf ghostscript
+  libdsk4-dev libdsk-utils zlib1g-dev libzip-dev zip unzip fdisk
 )
 missing=()
 for p in "${packages[@]}"; do
