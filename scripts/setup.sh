@@ -10,7 +10,7 @@ packages=(
   dpkg-dev file groff-base man-db
   libcairo2-dev libpng-dev fonts-dejavu-core poppler-utils
   libxml2-dev glabels-data
-  libcups2-dev cups-daemon cups-client cups-common cups-filters printer-driver-cups-pdf ghostscript
+  libcups2-dev cups-daemon cups-client cups-common cups-core-drivers cups-filters printer-driver-cups-pdf ghostscript
   libdsk4-dev libdsk-utils zlib1g-dev libzip-dev zip unzip fdisk
 )
 missing=()
