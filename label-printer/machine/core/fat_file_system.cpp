@@ -58,6 +58,52 @@ bool isDotDotName(const std::array<char, 11>& name) {
   return isDotName(name) && name[1] == '.';
 }
 
+// The layouts of the diskettes DOS 1 wrote, which carry no parameters in
+// their boot sector: DOS 2 and later tell them by the FAT's first byte.
+struct Dos1Layout {
+  uint8_t media;
+  uint16_t totalSectors;
+  uint8_t sectorsPerCluster;
+  uint8_t sectorsPerFat;
+  uint16_t rootEntries;
+};
+constexpr Dos1Layout kDos1Layouts[] = {
+    {0xFE, 320, 1, 1, 64},   // 160K: one side, 8 sectors a track
+    {0xFC, 360, 1, 2, 64},   // 180K: one side, 9 sectors a track
+    {0xFF, 640, 2, 1, 112},  // 320K: two sides, 8 sectors a track
+    {0xFD, 720, 2, 2, 112},  // 360K: two sides, 9 sectors a track
+};
+constexpr uint32_t kDos1SectorSize = 512;
+
+// The parameters DOS 2 assumes for a diskette without them, written as the
+// boot sector would hold them; false when the media byte names no DOS 1
+// layout or the disk's size is not that layout's.
+bool dos1BootSector(const SectorSource& disk, std::array<uint8_t, 512>& bootSector) {
+  std::array<uint8_t, 3> fatStart{};
+  if (disk.size() < kDos1SectorSize + fatStart.size()) return false;
+  if (disk.read(kDos1SectorSize, fatStart) != DiskFault::None) return false;
+  if (fatStart[1] != 0xFF || fatStart[2] != 0xFF) return false;
+  const Dos1Layout* layout =
+      std::find_if(std::begin(kDos1Layouts), std::end(kDos1Layouts),
+                   [&](const Dos1Layout& known) { return known.media == fatStart[0]; });
+  if (layout == std::end(kDos1Layouts)) return false;
+  if (disk.size() != uint64_t{layout->totalSectors} * kDos1SectorSize) return false;
+  auto put = [&](size_t offset, uint16_t value) {
+    bootSector[offset] = static_cast<uint8_t>(value);
+    bootSector[offset + 1] = static_cast<uint8_t>(value >> 8);
+  };
+  bootSector.fill(0);
+  put(11, kDos1SectorSize);
+  bootSector[13] = layout->sectorsPerCluster;
+  put(14, 1);  // reserved: the boot sector
+  bootSector[16] = 2;
+  put(17, layout->rootEntries);
+  put(19, layout->totalSectors);
+  bootSector[21] = layout->media;
+  put(22, layout->sectorsPerFat);
+  return true;
+}
+
 }  // namespace
 
 DiskFault readFatGeometry(std::span<const uint8_t, 512> bootSector, FatGeometry& geometry) {
@@ -120,7 +166,8 @@ DiskFault FatFileSystem::mount(const SectorSource& disk, std::unique_ptr<FatFile
   if (DiskFault fault = disk.read(0, bootSector); fault != DiskFault::None) return fault;
   FatGeometry geometry;
   if (DiskFault fault = readFatGeometry(bootSector, geometry); fault != DiskFault::None) {
-    return fault;
+    if (!dos1BootSector(disk, bootSector)) return fault;
+    if (fault = readFatGeometry(bootSector, geometry); fault != DiskFault::None) return fault;
   }
   const uint64_t fatBytes = fatBytesNeeded(geometry.type, geometry.clusterCount);
   // A boot sector may claim more than the image holds: fail before allocating.

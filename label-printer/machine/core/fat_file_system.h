@@ -42,8 +42,10 @@ DiskFault readFatGeometry(std::span<const uint8_t, 512> bootSector, FatGeometry&
 
 class FatFileSystem {
  public:
-  // Checks the boot sector of `disk` and loads its FAT. A disk shorter than
-  // the boot sector is UnknownMedium.
+  // Checks the boot sector of `disk` and loads its FAT. A boot sector
+  // without valid parameters is read as a DOS 1 diskette when the FAT's media
+  // byte names one of the size of the disk. A disk shorter than the boot
+  // sector is UnknownMedium.
   static DiskFault mount(const SectorSource& disk, std::unique_ptr<FatFileSystem>& mounted);
 
   DiskFault readLabel(const SectorSource& disk, std::array<char, 11>& label, bool& found);
