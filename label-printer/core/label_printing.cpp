@@ -79,23 +79,27 @@ void formatRow(char* line, size_t size, int16_t format, const FileEntry* slot) {
   }
 }
 
-// Fills the grid column by column from the sorted table, each name once;
-// returns the number of different names.
+// Fills the grid column by column from the sorted table, each name once,
+// until it is full; returns the number of different names.
 int placeNames(uint16_t n, const FormatGeometry& geometry) {
   FileEntry* rows = dataSegment.diskSurvey.files.rows;
   FileEntry* slots = dataSegment.labelGrid.slots;
   std::sort(rows, rows + n, [](const FileEntry& a, const FileEntry& b) {
     return std::strcmp(a.name, b.name) < 0;  // byte-wise, unsigned
   });
+  // Past the last slot the step would wrap into the first column again.
+  const int capacity = geometry.columns * kLabelRows;
   slots[0] = rows[0];
   int names = 1;
   int p = geometry.columns;
   for (int i = 0; i + 1 < n; ++i) {
     if (std::strcmp(rows[i + 1].name, rows[i].name) == 0) continue;
-    slots[p] = rows[i + 1];
+    if (names < capacity) {
+      slots[p] = rows[i + 1];
+      p += geometry.columns;
+      if (p > geometry.wrap) p -= geometry.wrap;
+    }
     ++names;
-    p += geometry.columns;
-    if (p > geometry.wrap) p -= geometry.wrap;
   }
   return names;
 }

@@ -263,26 +263,29 @@ TEST_F(LabelTest, SameNameInTwoDirectoriesPrintsOnce) {
             blankRows({" AB.TXT         1K", " AB1.TXT        1K", " README.TXT     1K"}, " ")));
 }
 
-TEST_F(LabelTest, SixtyFirstNameTakesTheSecondSlot) {
-  addFiles("N", 62);  // N01 .. N62 sorted
+TEST_F(LabelTest, MoreThanSixtyNamesPrintTheFirstSixtyInOrder) {
+  // N75 .. N01: the table is sorted before the names are placed.
+  for (int i = 75; i >= 1; --i) {
+    char name[13];
+    std::snprintf(name, sizeof name, "N%02d.TXT", i);
+    addFile(name);
+  }
   choose(FormatName, 0);
   printLabel();
-  // Column c holds names 10c+1 .. 10c+10; the 61st and 62nd replace the
-  // 2nd and 3rd, which sit in row 1 and row 2 of column 0.
+  // Column c holds names 10c+1 .. 10c+10; names 61 to 75 are left off.
   std::vector<std::string> rows;
   for (int r = 0; r < 10; ++r) {
     std::string row;
     for (int c = 0; c < 6; ++c) {
-      int number = 10 * c + r + 1;
-      if (number == 2) number = 61;
-      if (number == 3) number = 62;
       char field[16];
-      std::snprintf(field, sizeof field, " N%02d     ", number);
+      std::snprintf(field, sizeof field, " N%02d     ", 10 * c + r + 1);
       row += field;
     }
     rows.push_back(row);
   }
   EXPECT_EQ(printed(), label(kFirstLine, rows));
+  EXPECT_EQ(dataSegment.notices.namesOnLabel, 60);
+  EXPECT_EQ(dataSegment.notices.namesOnDiskette, 75);
 }
 
 TEST_F(LabelTest, VolumeNameOverrideAndMissingLabel) {

@@ -134,22 +134,45 @@ DiskFault HostDirectory::list(const HostPath& path, Listing& listing, bool& gone
   return DiskFault::None;
 }
 
+VolumeSpace dosSpaceOf(uint64_t blockSize, uint64_t blocks, uint64_t freeBlocks) {
+  constexpr uint64_t kSector = 512;
+  // What DOS function 36h could describe: 65,535 clusters of at most 64
+  // sectors, the largest FAT16 drive of DOS's time.
+  constexpr uint64_t kMostClusters = 0xFFFF;
+  constexpr uint64_t kMostSectorsPerCluster = 64;
+  VolumeSpace space;
+  space.bytesPerSector = kSector;
+  uint64_t sectorsPerCluster = 1;
+  uint64_t total = blocks * blockSize / kSector;
+  uint64_t free = freeBlocks * blockSize / kSector;
+  if (blockSize >= kSector && blockSize % kSector == 0) {
+    sectorsPerCluster = blockSize / kSector;
+    total = blocks;
+    free = freeBlocks;
+  }
+  while (total > kMostClusters && sectorsPerCluster < kMostSectorsPerCluster) {
+    sectorsPerCluster *= 2;
+    total /= 2;
+    free /= 2;
+  }
+  // A larger disk shows as the largest DOS knew, with its free share kept.
+  // Clusters of 32K number below 2^49, so the product fits.
+  if (total > kMostClusters) {
+    free = std::min(free, total) * kMostClusters / total;
+    total = kMostClusters;
+  }
+  space.sectorsPerCluster = static_cast<uint32_t>(sectorsPerCluster);
+  space.totalClusters = total;
+  space.freeClusters = std::min(free, total);
+  space.bytesPerCluster = kSector * sectorsPerCluster;
+  return space;
+}
+
 DiskFault HostDirectory::readSpace(VolumeSpace& space) const {
   struct statvfs status {};
   if (::statvfs(root_.c_str(), &status) != 0) return faultOfOpenError(errno);
   const uint64_t blockSize = status.f_frsize != 0 ? status.f_frsize : status.f_bsize;
-  constexpr uint64_t kSector = 512;
-  space.bytesPerSector = kSector;
-  if (blockSize >= kSector && blockSize % kSector == 0) {
-    space.sectorsPerCluster = static_cast<uint32_t>(blockSize / kSector);
-    space.totalClusters = status.f_blocks;
-    space.freeClusters = status.f_bavail;
-  } else {
-    space.sectorsPerCluster = 1;
-    space.totalClusters = status.f_blocks * blockSize / kSector;
-    space.freeClusters = status.f_bavail * blockSize / kSector;
-  }
-  space.bytesPerCluster = kSector * space.sectorsPerCluster;
+  space = dosSpaceOf(blockSize, status.f_blocks, status.f_bavail);
   return DiskFault::None;
 }
 

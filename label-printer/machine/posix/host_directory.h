@@ -19,6 +19,11 @@
 
 namespace tarvin {
 
+// A host file system of `blocks` blocks, `freeBlocks` of them free to the
+// user, as DOS reported a drive: at most 65,535 clusters of at most 32K. A
+// larger one shows as 65,535 clusters of 32K (2 GB) with the same share free.
+VolumeSpace dosSpaceOf(uint64_t blockSize, uint64_t blocks, uint64_t freeBlocks);
+
 class HostDirectory {
  public:
   explicit HostDirectory(std::string root) : root_(std::move(root)) {}

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "files.h"
+#include "host_directory.h"
 #include "host_volume.h"
 #include "scratch_directory.h"
 #include "time_zone.h"
@@ -124,6 +125,32 @@ TEST_F(HostDirectoryTest, ShowsHostFilesUnderDosNamesSortedByHostName) {
             uint64_t{walk.space.bytesPerSector} * walk.space.sectorsPerCluster);
   EXPECT_GT(walk.space.totalClusters, 0u);
   EXPECT_LE(walk.space.freeClusters, walk.space.totalClusters);
+}
+
+TEST(HostDirectorySpace, ReportedAsDosReportedADrive) {
+  struct Case {
+    const char* what;
+    uint64_t blockSize, blocks, freeBlocks;
+    uint32_t sectorsPerCluster;
+    uint64_t totalK, freeK;
+  };
+  const Case cases[] = {
+      {"a small disk as it is", 4096, 1000, 400, 8, 4000, 1600},
+      {"blocks of 1K, paired to stay under 65,536 clusters", 1024, 100000, 30000, 4, 100000, 30000},
+      {"blocks smaller than a sector", 256, 1000, 10, 1, 250, 2},
+      // 264208384K with 81092608K free: 2 GB, 31% of it free.
+      {"larger than DOS knew", 4096, 66052096, 20273152, 64, 0xFFFF * 32, 20114 * 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const VolumeSpace space = dosSpaceOf(c.blockSize, c.blocks, c.freeBlocks);
+    EXPECT_EQ(space.bytesPerSector, 512u);
+    EXPECT_EQ(space.sectorsPerCluster, c.sectorsPerCluster);
+    EXPECT_EQ(space.bytesPerCluster, 512u * c.sectorsPerCluster);
+    EXPECT_LE(space.totalClusters, 0xFFFFu);
+    EXPECT_EQ(space.totalClusters * space.bytesPerCluster / 1024, c.totalK);
+    EXPECT_EQ(space.freeClusters * space.bytesPerCluster / 1024, c.freeK);
+  }
 }
 
 TEST_F(HostDirectoryTest, OpensDirectoriesByTheirDosNamesOnly) {
