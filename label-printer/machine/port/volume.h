@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace tarvin {
 
@@ -70,6 +71,11 @@ class Volume {
   // set only when the result is EntryRead::Fault.
   virtual EntryRead readEntry(DirectoryId id, uint32_t index, DirectoryEntry& entry,
                               DiskFault& fault) = 0;
+
+  // Why the last call failed, for the user, where the fault code alone does
+  // not tell it (a partition that is not there, a container to convert);
+  // empty otherwise.
+  virtual std::string faultReason() const { return {}; }
 };
 
 }  // namespace tarvin

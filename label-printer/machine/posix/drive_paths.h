@@ -17,4 +17,10 @@ std::array<std::string, kHostDrives> drivePaths(
     const std::function<const char*(const char*)>& environment,
     const std::string& currentDirectory);
 
+// The partition each drive reads on a partitioned disk: TARVIN_A_PARTITION
+// to TARVIN_H_PARTITION, a number from 1; 0 when unset (the first FAT
+// partition), -1 when the value is no such number.
+std::array<int, kHostDrives> drivePartitions(
+    const std::function<const char*(const char*)>& environment);
+
 }  // namespace tarvin

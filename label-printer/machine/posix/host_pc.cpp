@@ -42,10 +42,12 @@ HostPc::HostPc(std::unique_ptr<Terminal> terminal, std::string printerTarget)
           MachineDevices{*terminal_, *terminal_, *printer_, clock_, *this})) {
   std::error_code ignored;
   const std::string here = std::filesystem::current_path(ignored).string();
-  const auto paths = drivePaths([](const char* name) { return std::getenv(name); }, here);
+  const auto environment = [](const char* name) { return std::getenv(name); };
+  const auto paths = drivePaths(environment, here);
+  const auto partitions = drivePartitions(environment);
   for (int index = 0; index < kHostDrives; ++index) {
     if (!paths[index].empty()) {
-      machine_->setDrive(index, openHostVolume(paths[index]), paths[index]);
+      machine_->setDrive(index, openHostVolume(paths[index], partitions[index]), paths[index]);
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <optional>
@@ -12,54 +13,76 @@
 #include "fat_file_system.h"
 #include "host_directory.h"
 #include "image_file.h"
+#include "partition_table.h"
 
 namespace tarvin {
 
 namespace {
 
+// The sectors one call reads: the image as it is on the host, or the chosen
+// partition of it.
+class CallSectors {
+ public:
+  ImageFile image;
+
+  void choose(const std::optional<Partition>& partition) {
+    if (partition) inPartition_.emplace(image, *partition);
+  }
+  const SectorSource& volume() const {
+    return inPartition_ ? static_cast<const SectorSource&>(*inPartition_) : image;
+  }
+
+ private:
+  std::optional<PartitionSource> inPartition_;
+};
+
 class HostVolume final : public Volume {
  public:
-  explicit HostVolume(std::string hostPath) : hostPath_(std::move(hostPath)) {}
+  HostVolume(std::string hostPath, int partition)
+      : hostPath_(std::move(hostPath)), partitionNumber_(partition) {}
 
   DiskFault readLabel(std::array<char, 11>& label, bool& found) override {
-    ImageFile image;
-    if (DiskFault fault = attach(image); fault != DiskFault::None) return fault;
+    CallSectors sectors;
+    if (DiskFault fault = attach(sectors); fault != DiskFault::None) return fault;
     if (directory_) {
       found = false;
       return DiskFault::None;
     }
-    return fat_->readLabel(image, label, found);
+    return fat_->readLabel(sectors.volume(), label, found);
   }
 
   DiskFault readSpace(VolumeSpace& space) override {
-    ImageFile image;
-    if (DiskFault fault = attach(image); fault != DiskFault::None) return fault;
+    CallSectors sectors;
+    if (DiskFault fault = attach(sectors); fault != DiskFault::None) return fault;
     return directory_ ? directory_->readSpace(space) : fat_->readSpace(space);
   }
 
   DiskFault openDirectory(std::span<const std::array<char, 11>> path, DirectoryId& id,
                           bool& found) override {
-    ImageFile image;
-    if (DiskFault fault = attach(image); fault != DiskFault::None) return fault;
+    CallSectors sectors;
+    if (DiskFault fault = attach(sectors); fault != DiskFault::None) return fault;
     return directory_ ? directory_->openDirectory(path, id, found)
-                      : fat_->openDirectory(image, path, id, found);
+                      : fat_->openDirectory(sectors.volume(), path, id, found);
   }
 
   EntryRead readEntry(DirectoryId id, uint32_t index, DirectoryEntry& entry,
                       DiskFault& fault) override {
-    ImageFile image;
-    if (DiskFault failure = attach(image); failure != DiskFault::None) {
+    CallSectors sectors;
+    if (DiskFault failure = attach(sectors); failure != DiskFault::None) {
       fault = failure;
       return EntryRead::Fault;
     }
     return directory_ ? directory_->readEntry(id, index, entry, fault)
-                      : fat_->readEntry(image, id, index, entry, fault);
+                      : fat_->readEntry(sectors.volume(), id, index, entry, fault);
   }
+
+  std::string faultReason() const override { return faultReason_; }
 
  private:
   // Makes directory_ or fat_ (never both) answer for what the host path is
-  // now; `image` stays open for the call when it is an image.
-  DiskFault attach(ImageFile& image) {
+  // now; `sectors` stays open for the call when it is an image.
+  DiskFault attach(CallSectors& sectors) {
+    faultReason_.clear();
     struct stat status {};
     if (::stat(hostPath_.c_str(), &status) != 0) {
       // A directory that comes back keeps its DirectoryIds: they name paths.
@@ -72,32 +95,74 @@ class HostVolume final : public Volume {
       return DiskFault::None;
     }
     directory_.reset();
-    if (DiskFault fault = image.open(hostPath_); fault != DiskFault::None) {
+    if (DiskFault fault = sectors.image.open(hostPath_); fault != DiskFault::None) {
       forgetImage();
       return fault;
     }
-    if (fat_ && mountedImage_ == image.identity()) return DiskFault::None;
+    if (fat_ && mountedImage_ == sectors.image.identity()) {
+      sectors.choose(partition_);
+      return DiskFault::None;
+    }
     forgetImage();
-    if (DiskFault fault = FatFileSystem::mount(image, fat_); fault != DiskFault::None) return fault;
-    mountedImage_ = image.identity();
+    if (DiskFault fault = choosePartition(sectors.image); fault != DiskFault::None) return fault;
+    sectors.choose(partition_);
+    if (DiskFault fault = FatFileSystem::mount(sectors.volume(), fat_); fault != DiskFault::None) {
+      if (partition_ && fault == DiskFault::UnknownMedium) {
+        faultReason_ = "Partition " + std::to_string(partition_->number) + " holds no FAT volume.";
+      }
+      partition_.reset();
+      return fault;
+    }
+    mountedImage_ = sectors.image.identity();
+    return DiskFault::None;
+  }
+
+  // The partition the drive reads when `disk` has a table: the one asked
+  // for, or the first FAT one.
+  DiskFault choosePartition(const SectorSource& disk) {
+    std::vector<Partition> partitions;
+    bool partitioned = false;
+    if (DiskFault fault = readPartitions(disk, partitions, partitioned); fault != DiskFault::None) {
+      return fault;
+    }
+    if (!partitioned && partitionNumber_ == 0) return DiskFault::None;
+    const std::string asked = std::to_string(partitionNumber_);
+    auto chosen = std::find_if(partitions.begin(), partitions.end(), [&](const Partition& p) {
+      return partitionNumber_ == 0 ? p.fat : p.number == partitionNumber_;
+    });
+    if (chosen == partitions.end()) {
+      faultReason_ = partitionNumber_ == 0  ? "The disk has no FAT partition."
+                     : partitionNumber_ < 0 ? "The partition number is not valid."
+                                            : "The disk has no partition " + asked + ".";
+      return DiskFault::UnknownMedium;
+    }
+    if (!chosen->fat) {
+      faultReason_ = "Partition " + asked + " is not a FAT partition.";
+      return DiskFault::UnknownMedium;
+    }
+    partition_ = *chosen;
     return DiskFault::None;
   }
 
   void forgetImage() {
     fat_.reset();
     mountedImage_.reset();
+    partition_.reset();
   }
 
   std::string hostPath_;
+  int partitionNumber_;  // 0: the first FAT partition; below 0: not a number
   std::unique_ptr<HostDirectory> directory_;
   std::unique_ptr<FatFileSystem> fat_;
   std::optional<ImageIdentity> mountedImage_;  // what fat_ was read from
+  std::optional<Partition> partition_;         // where in it, on a partitioned disk
+  std::string faultReason_;
 };
 
 }  // namespace
 
-std::unique_ptr<Volume> openHostVolume(const std::string& hostPath) {
-  return std::make_unique<HostVolume>(hostPath);
+std::unique_ptr<Volume> openHostVolume(const std::string& hostPath, int partition) {
+  return std::make_unique<HostVolume>(hostPath, partition);
 }
 
 }  // namespace tarvin

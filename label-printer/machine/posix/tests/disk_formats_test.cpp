@@ -1,10 +1,11 @@
 // The disks people have, as host volumes: DOS 1 diskettes without boot
-// sector parameters, all made by mkfs.fat and mtools in the test's scratch
-// folder.
+// sector parameters and partitioned disks, all made by mkfs.fat, mtools and
+// sfdisk in the test's scratch folder.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fat_image.h"
 #include "files.h"
@@ -19,10 +20,51 @@ using dostest::FatImage;
 
 class DiskFormatsTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_FALSE(scratch_.path().empty()); }
+  void SetUp() override {
+    ASSERT_FALSE(scratch_.path().empty());
+    dostest::prepareDiskTools();
+  }
+
+  struct FatPartition {
+    uint64_t firstSector;
+    int kilobytes;
+    const char* label;
+  };
+
+  // A disk of `megabytes` partitioned by the sfdisk `script`, with a FAT
+  // volume made in each of `volumes`, holding one file named after its label.
+  std::string partitionedDisk(const std::string& name, int megabytes, const std::string& script,
+                              const std::vector<FatPartition>& volumes) {
+    const std::string disk = scratch_ / name;
+    const std::string quoted = dostest::shellQuote(disk);
+    std::string commands = "set -e; truncate -s " + std::to_string(megabytes) + "M " + quoted +
+                           "; printf '" + script + "' | sfdisk -q " + quoted + " >/dev/null";
+    for (const FatPartition& volume : volumes) {
+      const std::string offset = std::to_string(volume.firstSector);
+      const std::string file = dostest::shellQuote(scratch_ / volume.label);
+      commands += "; mkfs.fat --offset " + offset + " -n " + volume.label + " " + quoted + " " +
+                  std::to_string(volume.kilobytes) + " >/dev/null";
+      commands += "; echo x > " + file + "; mcopy -i " + quoted + "@@" +
+                  std::to_string(volume.firstSector * 512) + " " + file + " ::/";
+    }
+    const dostest::CommandResult made = dostest::runCommand(commands);
+    EXPECT_EQ(made.status, 0) << made.output;
+    return disk;
+  }
 
   dostest::ScratchDirectory scratch_{"tarvin-formats"};
 };
+
+// The label a volume shows, or the fault and its reason.
+std::string labelOrFault(Volume& volume) {
+  std::array<char, 11> label{};
+  bool found = false;
+  const DiskFault fault = volume.readLabel(label, found);
+  if (fault != DiskFault::None) {
+    return "fault " + std::to_string(static_cast<int>(fault)) + ": " + volume.faultReason();
+  }
+  return found ? nameText(label) : "no label";
+}
 
 // The boot sector's parameter block (bytes 11 to 61) blanked, as on a
 // diskette DOS 1 formatted.
@@ -83,6 +125,71 @@ TEST_F(DiskFormatsTest, AMediaByteThatDoesNotFitTheSizeIsNoDos1Diskette) {
     std::unique_ptr<Volume> volume = openHostVolume(path);
     EXPECT_EQ(faultOfEachCall(*volume), everyCallFails(DiskFault::UnknownMedium));
   }
+}
+
+const char kMbrScript[] =
+    "label: dos\\n"
+    "start=2048, size=4096, type=83\\n"    // 1: Linux
+    "start=6144, size=16384, type=6\\n"    // 2: FAT16
+    "start=22528, size=20480, type=5\\n"   // 3: extended
+    "start=43008, size=2048, type=c\\n"    // 4: FAT32 (LBA), not formatted
+    "start=24576, size=4096, type=1\\n"    // 5: FAT12
+    "start=30720, size=10240, type=e\\n";  // 6: FAT16 (LBA)
+const char kGptScript[] =
+    "label: gpt\\n"
+    "start=2048, size=8192, type=C12A7328-F81F-11D2-BA4B-00A0C93EC93B\\n"    // 1: EFI system
+    "start=10240, size=8192, type=EBD0A0A2-B9E5-4433-87C0-68B6B72699C7\\n"   // 2: basic data
+    "start=18432, size=4096, type=0FC63DAF-8483-4772-8E79-3D69D8477DE4\\n";  // 3: Linux
+
+TEST_F(DiskFormatsTest, PartitionedDisksReadTheirFirstFatPartitionOrTheOneChosen) {
+  const std::string mbr =
+      partitionedDisk("mbr.img", 23, kMbrScript,
+                      {{6144, 8192, "PART2"}, {24576, 2048, "LOGIC5"}, {30720, 5120, "LOGIC6"}});
+  const std::string gpt =
+      partitionedDisk("gpt.img", 24, kGptScript, {{2048, 4096, "ESP"}, {10240, 4096, "DATA"}});
+  FatImage raw(1440, "RAW");
+  ASSERT_TRUE(raw.ok()) << raw.failures();
+  struct Case {
+    const std::string& disk;
+    int partition;
+    std::string shows;
+  };
+  const Case cases[] = {
+      {mbr, 0, "PART2      "},
+      {mbr, 2, "PART2      "},
+      {mbr, 5, "LOGIC5     "},
+      {mbr, 6, "LOGIC6     "},
+      {mbr, 1, "fault 7: Partition 1 is not a FAT partition."},
+      {mbr, 3, "fault 7: The disk has no partition 3."},  // the extended one holds tables
+      {mbr, 4, "fault 7: Partition 4 holds no FAT volume."},
+      {mbr, 7, "fault 7: The disk has no partition 7."},
+      {mbr, -1, "fault 7: The partition number is not valid."},
+      {gpt, 0, "ESP        "},
+      {gpt, 2, "DATA       "},
+      {gpt, 3, "fault 7: Partition 3 is not a FAT partition."},
+      {gpt, 4, "fault 7: The disk has no partition 4."},
+      {raw.path(), 0, "RAW        "},
+      {raw.path(), 1, "fault 7: The disk has no partition 1."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.disk + " partition " + std::to_string(c.partition));
+    std::unique_ptr<Volume> volume = openHostVolume(c.disk, c.partition);
+    EXPECT_EQ(labelOrFault(*volume), c.shows);
+    if (c.shows.starts_with("fault")) continue;
+    const VolumeWalk walk = walkVolume(*volume);
+    ASSERT_TRUE(walk.complete()) << describe(walk);
+    const std::string file = c.shows.substr(0, c.shows.find(' '));
+    EXPECT_NE(describe(walk).find(file + std::string(8 - file.size(), ' ') + "   "),
+              std::string::npos)
+        << describe(walk);
+  }
+}
+
+TEST_F(DiskFormatsTest, AllPartitionsNotFatIsNamed) {
+  const std::string disk =
+      partitionedDisk("linux.img", 4, "label: dos\\nstart=2048, type=83\\n", {});
+  std::unique_ptr<Volume> volume = openHostVolume(disk);
+  EXPECT_EQ(labelOrFault(*volume), "fault 7: The disk has no FAT partition.");
 }
 
 }  // namespace

@@ -29,5 +29,21 @@ TEST(DrivePaths, WithNoneSetAIsTheCurrentDirectory) {
   EXPECT_EQ(pathsFor({{"TARVIN_C", ""}}), (std::array<std::string, kHostDrives>{"/home/user"}));
 }
 
+TEST(DrivePaths, PartitionsAreNumbersFromOne) {
+  const std::map<std::string, std::string> variables = {{"TARVIN_A_PARTITION", "2"},
+                                                        {"TARVIN_B_PARTITION", "5"},
+                                                        {"TARVIN_C_PARTITION", ""},
+                                                        {"TARVIN_D_PARTITION", "0"},
+                                                        {"TARVIN_E_PARTITION", "x1"},
+                                                        {"TARVIN_F_PARTITION", "-3"},
+                                                        {"TARVIN_G_PARTITION", "99999999999"},
+                                                        {"TARVIN_H_PARTITION", "12"}};
+  const auto partitions = drivePartitions([&](const char* name) -> const char* {
+    const auto found = variables.find(name);
+    return found == variables.end() ? nullptr : found->second.c_str();
+  });
+  EXPECT_EQ(partitions, (std::array<int, kHostDrives>{2, 5, 0, -1, -1, -1, -1, 12}));
+}
+
 }  // namespace
 }  // namespace tarvin
