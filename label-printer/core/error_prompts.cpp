@@ -2,6 +2,7 @@
 
 #include "data_segment.h"
 #include "interrupts.h"
+#include "notices.h"
 #include "screen_keyboard.h"
 
 namespace tarvin {
@@ -34,7 +35,9 @@ void setVector(uint8_t number, uint16_t entry) {
   callInterrupt(0x21, in, out);
 }
 
-void showText(uint16_t code, bool printer, char driveLetter) {
+// Returns whether the host's reason for an unreadable disk went on the row
+// above the prompt.
+bool showText(uint16_t code, bool printer, char driveLetter) {
   constexpr const char* kStartOverLine = "Press return to start over or Esc to quit.";
   setCursor(kMessageRow, kMessageColumn);
   switch (code) {
@@ -48,7 +51,7 @@ void showText(uint16_t code, bool printer, char driveLetter) {
         setCursor(kMessageRow + 1, kMessageColumn);
         consolePrintf("and press return or press Esc to quit");
       }
-      return;
+      return false;
     case 4:
     case 6:
     case 7:
@@ -59,7 +62,7 @@ void showText(uint16_t code, bool printer, char driveLetter) {
       consolePrintf("It may be unformatted or a non-DOS disk.");
       setCursor(kMessageRow + 2, kMessageColumn);
       consolePrintf("%s", kStartOverLine);
-      return;
+      return showDriveFault(static_cast<int16_t>(driveLetter - 'A'));
     case 9:
       consolePrintf("The printer is out of paper.");
       break;
@@ -69,6 +72,7 @@ void showText(uint16_t code, bool printer, char driveLetter) {
   }
   setCursor(kMessageRow + 1, kMessageColumn);
   consolePrintf("%s", kStartOverLine);
+  return false;
 }
 
 }  // namespace
@@ -86,7 +90,7 @@ void criticalErrorPrompt() {
   CriticalErrorState& error = dataSegment.criticalError;
   char driveLetter = static_cast<char>('A' + (error.errorDriveWord & 0xFF));
   bool printer = (error.errorDriveWord & kCharacterDeviceFlag) != 0;
-  showText(error.errorCode, printer, driveLetter);
+  const bool reasonShown = showText(error.errorCode, printer, driveLetter);
 
   uint8_t key;
   do {
@@ -95,6 +99,7 @@ void criticalErrorPrompt() {
 
   for (int row = kMessageRow; row < kMessageRow + 3; ++row)
     blankMessageRow(row);
+  if (reasonShown) blankMessageRow(kDriveFaultRow);
 
   ProgramState& state = dataSegment.state;
   error.action = ActionIgnore;

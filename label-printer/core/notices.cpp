@@ -43,6 +43,15 @@ void showDriveLine(int16_t driveIndex) {
   consolePrintf("%-*.*s", kDriveLineWidth, kDriveLineWidth, line);
 }
 
+bool showDriveFault(int16_t driveIndex) {
+  if (!askHost(kDescribeDriveFault, static_cast<uint8_t>(driveIndex), sizeof notices().hostText)) {
+    return false;
+  }
+  setCursor(kDriveFaultRow, kMessageColumn);
+  consolePrintf("%-*s", kMessageWidth, notices().hostText);
+  return true;
+}
+
 void noteFormatChange(int16_t format, int16_t limit) {
   notices().formatChange = format;
   notices().formatChangeLimit = limit;

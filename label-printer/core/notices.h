@@ -32,6 +32,14 @@ struct NoticeState {
 // behind the letter, or that there is none.
 void showDriveLine(int16_t driveIndex);
 
+// The row above the prompts, free while one is up: why the drive of an
+// unreadable-disk prompt could not be read, when the host can tell.
+inline constexpr int kDriveFaultRow = kMessageRow - 1;
+
+// Writes on kDriveFaultRow why drive `driveIndex` could not be read; false
+// (and nothing written) when the host has nothing to add.
+bool showDriveFault(int16_t driveIndex);
+
 // Facts of the print request in progress, shown by showNotices().
 void noteFormatChange(int16_t format, int16_t limit);
 void noteNamesOnLabel(int16_t onLabel, int16_t onDiskette, bool surveyFull);

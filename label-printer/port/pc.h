@@ -48,6 +48,10 @@ inline constexpr uint8_t kDescribeDrive = 0x00;
 // last form feed it took) went, with its page where the target counts pages.
 // Carry before the first.
 inline constexpr uint8_t kDescribeLastForm = 0x01;
+// AH = 02h: why drive DL could not be read, where the host knows more than
+// the critical-error code tells (a partition that is not there, an image to
+// convert first). Carry when it knows nothing more, or there is no drive DL.
+inline constexpr uint8_t kDescribeDriveFault = 0x02;
 
 class Pc {
  public:

@@ -196,5 +196,34 @@ TEST_F(NoticeTest, DriveLineAndADriveThatIsNotThere) {
                             }));
 }
 
+TEST_F(NoticeTest, WhyADiskCouldNotBeReadShowsAboveItsPromptWhenTheHostKnows) {
+  insertDiskette(machine, disk, {});
+  disk.fault = DiskFault::UnknownMedium;
+  auto rows22to25 = [&](TestMachine& m) {
+    for (int row = 22; row <= 25; ++row)
+      seen.record(m.row(row).substr(37));
+  };
+  machine.pressKeys({keys::Space});
+  machine.then(rows22to25);
+  machine.then([&](TestMachine&) { disk.faultReason = "The disk has no partition 7."; });
+  machine.pressKeys({keys::Return, keys::Space});
+  machine.then(rows22to25);
+  machine.pressKeys({keys::Return});
+  machine.then(rows22to25);
+  runToEnd(machine);
+  const std::vector<std::string> prompt = {
+      padded("The diskette in A: could not be read.", 43),
+      padded("It may be unformatted or a non-DOS disk.", 43),
+      padded("Press return to start over or Esc to quit.", 43)};
+  const std::string blank(43, ' ');
+  std::vector<std::string> expected = {blank};
+  expected.insert(expected.end(), prompt.begin(), prompt.end());
+  expected.push_back(padded("The disk has no partition 7.", 43));
+  expected.insert(expected.end(), prompt.begin(), prompt.end());
+  // The bottom rule of the frame does not reach the prompts' columns.
+  expected.insert(expected.end(), {blank, blank, blank, blank});
+  EXPECT_EQ(seen.collect(), expected);
+}
+
 }  // namespace
 }  // namespace tarvin::test

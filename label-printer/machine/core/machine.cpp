@@ -181,6 +181,11 @@ void Machine::hostService(InterruptRegisters& r) {
       text = printer_.lastForm();
       if (text.empty()) return fail(r, kErrorNoMoreFiles);
       break;
+    case kDescribeDriveFault:
+      if (drive(low(r.dx)) == nullptr) return fail(r, kErrorInvalidDrive);
+      text = drive(low(r.dx))->faultReason();
+      if (text.empty()) return fail(r, kErrorNoMoreFiles);
+      break;
     default:
       return fail(r, kErrorInvalidFunction);
   }

@@ -14,6 +14,7 @@ class FakeVolume : public Volume {
  public:
   struct Shared {
     DiskFault fault = DiskFault::None;  // raised by every call while set
+    std::string faultReason;            // what faultReason() tells
     int calls = 0;
   };
 
@@ -34,6 +35,7 @@ class FakeVolume : public Volume {
                           bool& found) override;
   EntryRead readEntry(DirectoryId id, uint32_t index, DirectoryEntry& entry,
                       DiskFault& fault) override;
+  std::string faultReason() const override { return shared_.faultReason; }
 
  private:
   DirectoryId find(std::string_view path) const;

@@ -177,6 +177,14 @@ TEST_F(DamagedImageTest, BootSectorParametersAreChecked) {
     SCOPED_TRACE(c.what);
     Fat12Image image = baseImage();
     image.setField(c.offset, c.width, c.value);
+    // The FAT of the 360K image names the DOS 1 diskette of that size, which
+    // is read by that layout whatever its boot sector says...
+    MemoryFatVolume asDos1(image.bytes);
+    const VolumeWalk walk = walkVolume(asDos1);
+    EXPECT_TRUE(walk.complete()) << describe(walk);
+    EXPECT_EQ(walk.space.totalClusters, (720u - 1 - 4 - 7) / 2);
+    // ...and a FAT that names no DOS 1 diskette leaves it to the parameters.
+    image.setField(512, 1, 0xF0);
     MemoryFatVolume volume(image.bytes);
     EXPECT_EQ(faultOfEachCall(volume), everyCallFails(c.expected));
   }

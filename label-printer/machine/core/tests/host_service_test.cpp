@@ -53,6 +53,17 @@ TEST_F(HostService, TellsWhatADriveIsShortenedAtItsFront) {
   }
 }
 
+TEST_F(HostService, TellsWhyADriveCouldNotBeReadWhenTheVolumeKnows) {
+  FakeVolume::Shared other;
+  machine.setDrive('A', std::make_unique<FakeVolume>(disk), "disk.img");
+  machine.setDrive('C', std::make_unique<FakeVolume>(other), "other.img");
+  disk.faultReason = "Partition 3 is not a FAT partition.";
+  EXPECT_EQ(ask(kDescribeDriveFault, 0, 43), "Partition 3 is not a FAT partition.");
+  EXPECT_EQ(ask(kDescribeDriveFault, 0, 12), "...rtition.");  // 11 and the NUL
+  EXPECT_EQ(ask(kDescribeDriveFault, 1, 43), "(carry)");  // no B:
+  EXPECT_EQ(ask(kDescribeDriveFault, 2, 43), "(carry)");  // nothing to add
+}
+
 TEST_F(HostService, TellsWhereTheLastFormWentOnceThereIsOne) {
   machine.setPrinterName("labels.pdf");
   EXPECT_EQ(ask(kDescribeLastForm, 0, 40), "(carry)");
