@@ -12,6 +12,7 @@
 
 #include "fat_file_system.h"
 #include "host_directory.h"
+#include "image_decoder.h"
 #include "image_file.h"
 #include "partition_table.h"
 
@@ -19,20 +20,23 @@ namespace tarvin {
 
 namespace {
 
-// The sectors one call reads: the image as it is on the host, or the chosen
-// partition of it.
+// The sectors one call reads: the image as it is on the host or as it was
+// decoded, or the chosen partition of either.
 class CallSectors {
  public:
   ImageFile image;
 
-  void choose(const std::optional<Partition>& partition) {
-    if (partition) inPartition_.emplace(image, *partition);
+  void choose(const DecodedImage* decoded, const std::optional<Partition>& partition) {
+    if (decoded != nullptr) disk_ = decoded;
+    if (partition) inPartition_.emplace(*disk_, *partition);
   }
+  const SectorSource& disk() const { return *disk_; }
   const SectorSource& volume() const {
-    return inPartition_ ? static_cast<const SectorSource&>(*inPartition_) : image;
+    return inPartition_ ? static_cast<const SectorSource&>(*inPartition_) : *disk_;
   }
 
  private:
+  const SectorSource* disk_ = &image;
   std::optional<PartitionSource> inPartition_;
 };
 
@@ -100,12 +104,14 @@ class HostVolume final : public Volume {
       return fault;
     }
     if (fat_ && mountedImage_ == sectors.image.identity()) {
-      sectors.choose(partition_);
+      sectors.choose(decoded_.get(), partition_);
       return DiskFault::None;
     }
     forgetImage();
-    if (DiskFault fault = choosePartition(sectors.image); fault != DiskFault::None) return fault;
-    sectors.choose(partition_);
+    if (DiskFault fault = decode(sectors.image); fault != DiskFault::None) return fault;
+    sectors.choose(decoded_.get(), std::nullopt);
+    if (DiskFault fault = choosePartition(sectors.disk()); fault != DiskFault::None) return fault;
+    sectors.choose(decoded_.get(), partition_);
     if (DiskFault fault = FatFileSystem::mount(sectors.volume(), fat_); fault != DiskFault::None) {
       if (partition_ && fault == DiskFault::UnknownMedium) {
         faultReason_ = "Partition " + std::to_string(partition_->number) + " holds no FAT volume.";
@@ -114,6 +120,26 @@ class HostVolume final : public Volume {
       return fault;
     }
     mountedImage_ = sectors.image.identity();
+    return DiskFault::None;
+  }
+
+  // Raw sectors are read where they are; other images are decoded into
+  // decoded_ once for as long as they stay the same.
+  DiskFault decode(const ImageFile& image) {
+    switch (imageKindOf(hostPath_, image.identity().bootSector, faultReason_)) {
+      case ImageKind::Raw:
+        return DiskFault::None;
+      case ImageKind::Refused:
+        return DiskFault::UnknownMedium;
+      case ImageKind::Decoded:
+        break;
+    }
+    auto decoded = std::make_unique<DecodedImage>();
+    if (DiskFault fault = decodeImageApart(hostPath_, decoded->bytes, faultReason_);
+        fault != DiskFault::None) {
+      return fault;
+    }
+    decoded_ = std::move(decoded);
     return DiskFault::None;
   }
 
@@ -146,6 +172,7 @@ class HostVolume final : public Volume {
 
   void forgetImage() {
     fat_.reset();
+    decoded_.reset();
     mountedImage_.reset();
     partition_.reset();
   }
@@ -155,7 +182,8 @@ class HostVolume final : public Volume {
   std::unique_ptr<HostDirectory> directory_;
   std::unique_ptr<FatFileSystem> fat_;
   std::optional<ImageIdentity> mountedImage_;  // what fat_ was read from
-  std::optional<Partition> partition_;         // where in it, on a partitioned disk
+  std::unique_ptr<DecodedImage> decoded_;      // its sectors, when it is not raw
+  std::optional<Partition> partition_;         // where in them, on a partitioned disk
   std::string faultReason_;
 };
 

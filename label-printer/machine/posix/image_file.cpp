@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace tarvin {
@@ -84,8 +85,9 @@ DiskFault ImageFile::open(const std::string& path) {
   identity_.inode = status.st_ino;
   identity_.modifiedNanoseconds = nanoseconds(status.st_mtim);
   identity_.changedNanoseconds = nanoseconds(status.st_ctim);
-  if (identity_.size < identity_.bootSector.size()) return DiskFault::UnknownMedium;
-  return read(0, identity_.bootSector);
+  // A compressed image can be shorter than a sector: its start is all there is.
+  const size_t start = std::min<uint64_t>(identity_.size, identity_.bootSector.size());
+  return read(0, std::span(identity_.bootSector).first(start));
 }
 
 DiskFault ImageFile::read(uint64_t offset, std::span<uint8_t> bytes) const {

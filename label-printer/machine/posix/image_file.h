@@ -34,8 +34,8 @@ class ImageFile final : public SectorSource {
   ~ImageFile() override;
 
   // Opens the regular file or block device at `path` and reads its first 512
-  // bytes into identity().bootSector. Anything else (a FIFO, a character
-  // device, a file shorter than one sector) is UnknownMedium.
+  // bytes (all of a shorter file) into identity().bootSector. Anything else
+  // (a FIFO, a character device) is UnknownMedium.
   DiskFault open(const std::string& path);
 
   DiskFault read(uint64_t offset, std::span<uint8_t> bytes) const override;

@@ -1,12 +1,14 @@
 // The disks people have, as host volumes: DOS 1 diskettes without boot
-// sector parameters and partitioned disks, all made by mkfs.fat, mtools and
-// sfdisk in the test's scratch folder.
+// sector parameters, partitioned disks, the formats archives keep diskettes
+// in and compressed images, all made by mkfs.fat, mtools, sfdisk, dsktrans,
+// gzip and zip in the test's scratch folder.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "compressed_image.h"
 #include "fat_image.h"
 #include "files.h"
 #include "host_volume.h"
@@ -190,6 +192,108 @@ TEST_F(DiskFormatsTest, AllPartitionsNotFatIsNamed) {
       partitionedDisk("linux.img", 4, "label: dos\\nstart=2048, type=83\\n", {});
   std::unique_ptr<Volume> volume = openHostVolume(disk);
   EXPECT_EQ(labelOrFault(*volume), "fault 7: The disk has no FAT partition.");
+}
+
+class ConvertedImagesTest : public DiskFormatsTest {
+ protected:
+  // Runs `commands` in the scratch folder, where the diskette is disk.img.
+  void run(const std::string& commands) {
+    const dostest::CommandResult result =
+        dostest::runCommand("set -e; cd " + dostest::shellQuote(scratch_.path()) + "; " + commands);
+    ASSERT_EQ(result.status, 0) << commands << "\n" << result.output;
+  }
+
+  void SetUp() override {
+    DiskFormatsTest::SetUp();
+    image_.makeDirectory("WORK");
+    image_.addFile("WORK/LETTER.TXT", 3000);
+    image_.addFile("README.TXT", 700);
+    ASSERT_TRUE(image_.ok()) << image_.failures();
+    run("cp " + dostest::shellQuote(image_.path()) + " disk.img");
+    std::unique_ptr<Volume> raw = openHostVolume(scratch_ / "disk.img");
+    rawWalk_ = walkVolume(*raw);
+    ASSERT_TRUE(rawWalk_.complete()) << describe(rawWalk_);
+    ASSERT_TRUE(rawWalk_.hasLabel);
+  }
+
+  FatImage image_{720, "ARCHIVED"};
+  VolumeWalk rawWalk_;
+};
+
+TEST_F(ConvertedImagesTest, ArchiveFormatsAndCompressedImagesShowWhatTheRawImageShows) {
+  run("for type in imd tele dsk edsk jv3 cfi; do dsktrans -itype raw -otype $type disk.img "
+      "disk.$type >/dev/null 2>&1; done");
+  run("gzip -9 -c disk.img > disk.img.gz; gzip -c disk.imd > disk.imd.gz");
+  run("zip -q disk.zip disk.img; cp disk.img disk.ima; zip -q disk.imz disk.ima");
+  run("echo notes > readme.txt; zip -q several.zip readme.txt disk.imd disk.img");
+  run("cat disk.img.gz > joined.img.gz");
+  for (const char* name : {"disk.imd", "disk.tele", "disk.dsk", "disk.edsk", "disk.jv3", "disk.cfi",
+                           "disk.img.gz", "disk.imd.gz", "disk.zip", "disk.imz", "several.zip"}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<Volume> volume = openHostVolume(scratch_ / name);
+    const VolumeWalk walk = walkVolume(*volume);
+    EXPECT_EQ(describe(walk), describe(rawWalk_)) << volume->faultReason();
+  }
+}
+
+TEST_F(ConvertedImagesTest, DamagedAndForeignImagesAreNamed) {
+  struct Case {
+    const char* name;
+    std::string commands;  // make the file from disk.img
+    std::string reason;
+  };
+  const std::string convert = " image: qemu-img convert -O raw";
+  const Case cases[] = {
+      {"cut.img.gz",
+       "gzip -c disk.img > whole.gz; head -c $(($(stat -c %s whole.gz) / 2)) whole.gz > cut.img.gz",
+       "The compressed image is damaged."},
+      {"empty.zip",
+       "echo notes > notes.txt; zip -q empty.zip notes.txt readme.txt 2>/dev/null || "
+       "zip -q empty.zip notes.txt; echo more > more.txt; zip -q empty.zip more.txt",
+       "The zip archive holds no disk image."},
+      {"cut.imd",
+       "dsktrans -itype raw -otype imd disk.img whole.imd >/dev/null 2>&1; "
+       "head -c 3000 whole.imd > cut.imd",
+       ""},
+      {"garbage.imd",
+       "printf 'IMD 1.18: garbage\\032' > garbage.imd; head -c 5000 /dev/zero "
+       ">> garbage.imd",
+       ""},
+      {"disk.qcow2", "printf 'QFI\\373\\0\\0\\0\\3' > disk.qcow2; cat disk.img >> disk.qcow2",
+       "A qcow" + convert},
+      {"disk.vmdk", "printf 'KDMV\\1\\0\\0\\0' > disk.vmdk; cat disk.img >> disk.vmdk",
+       "A VMDK" + convert},
+      {"disk.vdi",
+       "printf '<<< Oracle VM VirtualBox Disk Image >>>\\n' > disk.vdi; head -c 24 /dev/zero >> "
+       "disk.vdi; printf '\\177\\020\\332\\276' >> disk.vdi; cat disk.img >> disk.vdi",
+       "A VDI" + convert},
+      {"disk.vhd", "printf 'conectix' > disk.vhd; cat disk.img >> disk.vhd", "A VHD" + convert},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run(c.commands);
+    std::unique_ptr<Volume> volume = openHostVolume(scratch_ / c.name);
+    EXPECT_EQ(faultOfEachCall(*volume), everyCallFails(DiskFault::UnknownMedium));
+    if (c.reason.empty()) {
+      EXPECT_FALSE(volume->faultReason().empty());
+    } else {
+      EXPECT_EQ(volume->faultReason(), c.reason);
+    }
+    EXPECT_LE(volume->faultReason().size(), 42u) << "wider than the row it shows on";
+  }
+}
+
+TEST(CompressedImage, UnpacksNoMoreThanItsLimit) {
+  const dostest::CommandResult packed =
+      dostest::runCommand("head -c 100000 /dev/zero | gzip -c | base64 -w0");
+  ASSERT_EQ(packed.status, 0);
+  const dostest::CommandResult bytes =
+      dostest::runCommand("echo " + packed.output + " | base64 -d");
+  const std::vector<uint8_t> gz(bytes.output.begin(), bytes.output.end());
+  std::vector<uint8_t> out;
+  EXPECT_EQ(gunzip(gz, 100000, out), "");
+  EXPECT_EQ(out, std::vector<uint8_t>(100000, 0));
+  EXPECT_EQ(gunzip(gz, 99999, out), "The image unpacks to more than tarvin holds.");
 }
 
 }  // namespace
