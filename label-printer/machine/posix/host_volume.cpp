@@ -135,7 +135,7 @@ class HostVolume final : public Volume {
         break;
     }
     auto decoded = std::make_unique<DecodedImage>();
-    if (DiskFault fault = decodeImageApart(hostPath_, decoded->bytes, faultReason_);
+    if (DiskFault fault = decodeImageApart(hostPath_, hostPath_, decoded->bytes, faultReason_);
         fault != DiskFault::None) {
       return fault;
     }

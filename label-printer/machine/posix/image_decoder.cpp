@@ -37,8 +37,10 @@ constexpr bool kSanitized = false;
 
 constexpr const char* kNotDecoded = "The image could not be decoded.";
 constexpr int kChildRefused = 3;
-constexpr auto kLongestDecoding = std::chrono::seconds(30);
-constexpr rlim_t kChildSeconds = 20;
+// Decoding a diskette takes milliseconds, the largest gzip image a second or
+// two: a child still at work after these is stuck.
+constexpr auto kLongestDecoding = std::chrono::seconds(8);
+constexpr rlim_t kChildSeconds = 8;
 constexpr rlim_t kChildAddressSpace = rlim_t{1} << 30;
 
 bool startsWith(std::span<const uint8_t> start, std::string_view magic, size_t at = 0) {
@@ -49,7 +51,8 @@ bool startsWith(std::span<const uint8_t> start, std::string_view magic, size_t a
 // Emulator containers, by the magic numbers of their published formats.
 const char* containerOf(std::span<const uint8_t> start) {
   using namespace std::string_view_literals;
-  if (startsWith(start, "QFI\xFB"sv)) return "qcow";
+  // qcow's version follows its magic, big-endian: 2 and 3 are qcow2.
+  if (startsWith(start, "QFI\xFB"sv)) return start.size() > 7 && start[7] >= 2 ? "qcow2" : "qcow";
   if (startsWith(start, "KDMV"sv) || startsWith(start, "# Disk DescriptorFile"sv)) return "VMDK";
   if (startsWith(start, "\x7F\x10\xDA\xBE"sv, 0x40)) return "VDI";
   // A dynamic VHD starts with a copy of its footer; a fixed one is raw
@@ -109,7 +112,7 @@ bool writeAll(int descriptor, const void* data, size_t size) {
   return true;
 }
 
-[[noreturn]] void decodeInChild(const std::string& path, int output) {
+[[noreturn]] void decodeInChild(const std::string& path, const std::string& name, int output) {
   if (!kSanitized) {
     const rlimit memory{kChildAddressSpace, kChildAddressSpace};
     ::setrlimit(RLIMIT_AS, &memory);
@@ -117,7 +120,7 @@ bool writeAll(int descriptor, const void* data, size_t size) {
   const rlimit time{kChildSeconds, kChildSeconds};
   ::setrlimit(RLIMIT_CPU, &time);
   std::vector<uint8_t> sectors;
-  const std::string problem = decodeImage(path, sectors);
+  const std::string problem = decodeImage(path, name, sectors);
   if (!problem.empty()) {
     writeAll(output, problem.data(), problem.size());
     ::_exit(kChildRefused);
@@ -139,10 +142,11 @@ ImageKind imageKindOf(const std::string& path, std::span<const uint8_t> start,
   return ImageKind::Raw;
 }
 
-std::string decodeImage(const std::string& path, std::vector<uint8_t>& sectors) {
+std::string decodeImage(const std::string& path, const std::string& name,
+                        std::vector<uint8_t>& sectors) {
   std::vector<uint8_t> file;
   if (std::string problem = readWhole(path, file); !problem.empty()) return problem;
-  std::string innerName = path;
+  std::string innerName = name;
   bool unpacked = false;
   if (isGzip(file)) {
     if (std::string problem = gunzip(file, kMostDecodedBytes, sectors); !problem.empty()) {
@@ -167,8 +171,8 @@ std::string decodeImage(const std::string& path, std::vector<uint8_t>& sectors) 
                   : readArchive(path, type, kMostDecodedBytes, sectors);
 }
 
-DiskFault decodeImageApart(const std::string& path, std::vector<uint8_t>& sectors,
-                           std::string& reason) {
+DiskFault decodeImageApart(const std::string& path, const std::string& name,
+                           std::vector<uint8_t>& sectors, std::string& reason) {
   sectors.clear();
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return DiskFault::GeneralFailure;
@@ -180,7 +184,7 @@ DiskFault decodeImageApart(const std::string& path, std::vector<uint8_t>& sector
   }
   if (child == 0) {
     ::close(pipeEnds[0]);
-    decodeInChild(path, pipeEnds[1]);
+    decodeInChild(path, name, pipeEnds[1]);
   }
   ::close(pipeEnds[1]);
   const auto deadline = std::chrono::steady_clock::now() + kLongestDecoding;

@@ -25,15 +25,17 @@ inline constexpr size_t kMostDecodedBytes = size_t{256} << 20;
 ImageKind imageKindOf(const std::string& path, std::span<const uint8_t> start,
                       std::string& refusal);
 
-// The sectors of the image at `path`, decoded in this process. An empty
+// The sectors of the image at `path`, decoded in this process; `name`'s
+// extension tells the formats without a magic number (JV3, CFI). An empty
 // answer is success; otherwise why not.
-std::string decodeImage(const std::string& path, std::vector<uint8_t>& sectors);
+std::string decodeImage(const std::string& path, const std::string& name,
+                        std::vector<uint8_t>& sectors);
 
 // decodeImage in a child process with bounded time and memory. A child that
 // fails says why in `reason`; one that crashes or overruns is UnknownMedium
 // with a reason saying so.
-DiskFault decodeImageApart(const std::string& path, std::vector<uint8_t>& sectors,
-                           std::string& reason);
+DiskFault decodeImageApart(const std::string& path, const std::string& name,
+                           std::vector<uint8_t>& sectors, std::string& reason);
 
 // Decoded sectors as a disk.
 class DecodedImage final : public SectorSource {

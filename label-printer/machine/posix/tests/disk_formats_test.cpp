@@ -260,7 +260,7 @@ TEST_F(ConvertedImagesTest, DamagedAndForeignImagesAreNamed) {
        ">> garbage.imd",
        ""},
       {"disk.qcow2", "printf 'QFI\\373\\0\\0\\0\\3' > disk.qcow2; cat disk.img >> disk.qcow2",
-       "A qcow" + convert},
+       "A qcow2" + convert},
       {"disk.vmdk", "printf 'KDMV\\1\\0\\0\\0' > disk.vmdk; cat disk.img >> disk.vmdk",
        "A VMDK" + convert},
       {"disk.vdi",

@@ -1,0 +1,32 @@
+// Feeds arbitrary bytes to libdsk the way tarvin does: in a child process
+// that decodes them into sectors. Whatever the child does (crash, hang, run
+// out of memory), this process gets sectors or a reason, and goes on. The
+// first byte chooses the name the image goes by, for the formats known by
+// their extension.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image_decoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  static const char* const kNames[] = {"disk.imd", "disk.jv3", "disk.cfi", "disk.img.gz"};
+  const std::string name = kNames[data[0] % 4];
+  const int file = ::memfd_create("fuzzed-image", MFD_CLOEXEC);
+  if (file < 0) return 0;
+  if (::write(file, data + 1, size - 1) == static_cast<ssize_t>(size - 1)) {
+    std::vector<uint8_t> sectors;
+    std::string reason;
+    const tarvin::DiskFault fault =
+        tarvin::decodeImageApart("/proc/self/fd/" + std::to_string(file), name, sectors, reason);
+    if (fault != tarvin::DiskFault::None && reason.empty()) __builtin_trap();
+    if (sectors.size() > tarvin::kMostDecodedBytes) __builtin_trap();
+  }
+  ::close(file);
+  return 0;
+}
