@@ -2,15 +2,20 @@
 // that decodes them into sectors. Whatever the child does (crash, hang, run
 // out of memory), this process gets sectors or a reason, and goes on. The
 // first byte chooses the name the image goes by, for the formats known by
-// their extension.
+// their extension. The child's coverage does not reach this process, so the
+// sectors it made are read as a FAT volume here: inputs that decode into
+// more of one are the ones kept.
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "fat_file_system.h"
 #include "image_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -26,6 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         tarvin::decodeImageApart("/proc/self/fd/" + std::to_string(file), name, sectors, reason);
     if (fault != tarvin::DiskFault::None && reason.empty()) __builtin_trap();
     if (sectors.size() > tarvin::kMostDecodedBytes) __builtin_trap();
+    tarvin::DecodedImage decoded;
+    decoded.bytes = std::move(sectors);
+    std::unique_ptr<tarvin::FatFileSystem> fat;
+    if (tarvin::FatFileSystem::mount(decoded, fat) == tarvin::DiskFault::None) {
+      std::array<char, 11> label{};
+      bool found = false;
+      fat->readLabel(decoded, label, found);
+    }
   }
   ::close(file);
   return 0;
