@@ -113,6 +113,17 @@ bool writeAll(int descriptor, const void* data, size_t size) {
 }
 
 [[noreturn]] void decodeInChild(const std::string& path, const std::string& name, int output) {
+  // The program's handlers restore the terminal before it ends: a crash of
+  // this child must end the child alone, and its CPU limit must reach it.
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  for (int number = 1; number < NSIG; ++number) {
+    if (number != SIGKILL && number != SIGSTOP) ::sigaction(number, &fallback, nullptr);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
   if (!kSanitized) {
     const rlimit memory{kChildAddressSpace, kChildAddressSpace};
     ::setrlimit(RLIMIT_AS, &memory);
