@@ -98,6 +98,34 @@ TEST_F(SurveyTest, LabelsAndAnEmptyDisk) {
   }
 }
 
+TEST_F(SurveyTest, CompressedArchivedAndPartitionedDisksAreSurveyedAsTheVolumeInside) {
+  FatImage image(360, "INSIDE");
+  image.makeDirectory("SUB");
+  image.addFile("SUB/NOTE.TXT", 1500);
+  image.addFile("README.TXT", 10);
+  ASSERT_TRUE(image.ok()) << image.failures();
+  ScratchDirectory scratch("tarvin-survey-formats");
+  const std::string disk = dostest::shellQuote(image.path());
+  // The diskette gzipped, zipped, in ImageDisk form, and as partition 5 of
+  // a hard disk (a logical one, after a Linux partition).
+  const dostest::CommandResult made = dostest::runCommand(
+      "set -e; cd " + dostest::shellQuote(scratch.path()) + "; gzip -c " + disk +
+      " > disk.img.gz; cp " + disk + " disk.img; zip -q disk.zip disk.img; " +
+      "dsktrans -itype raw -otype imd disk.img disk.imd >/dev/null 2>&1; truncate -s 4M hd.img; " +
+      "printf 'label: dos\\nstart=64, size=64, type=83\\nstart=128, size=2048, type=5\\n"
+      "start=192, size=720, type=1\\n' | PATH=$PATH:/usr/sbin:/sbin sfdisk -q hd.img >/dev/null; "
+      "dd if=disk.img of=hd.img bs=512 seek=192 conv=notrunc status=none");
+  ASSERT_EQ(made.status, 0) << made.output;
+  for (const char* name : {"disk.img.gz", "disk.zip", "disk.imd", "hd.img"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(survey(scratch / name), 0);
+    EXPECT_STREQ(result().volumeLabel, "INSIDE     ");
+    EXPECT_EQ(names(), (std::vector<std::string>{"NOTE.TXT", "README.TXT"}));
+    EXPECT_EQ(result().totalK, 354);  // 720 sectors, two to a cluster: 354 clusters of data
+    EXPECT_EQ(result().freeK, 354 - 1 - 2 - 1);  // SUB, NOTE.TXT, README.TXT
+  }
+}
+
 TEST_F(SurveyTest, StopsRecordingAtFourHundredFilesInWalkOrder) {
   FatImage image(1440, "MANY");
   image.addFile("FIRST.TXT", 1);
