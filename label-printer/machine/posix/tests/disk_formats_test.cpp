@@ -254,11 +254,13 @@ TEST_F(ConvertedImagesTest, DamagedAndForeignImagesAreNamed) {
       {"cut.imd",
        "dsktrans -itype raw -otype imd disk.img whole.imd >/dev/null 2>&1; "
        "head -c 3000 whole.imd > cut.imd",
-       ""},
+       "The image's format could not be read."},
+      // A header and no tracks: libdsk divides by zero (SIGFPE). The child
+      // that decodes it ends; the program goes on.
       {"garbage.imd",
        "printf 'IMD 1.18: garbage\\032' > garbage.imd; head -c 5000 /dev/zero "
        ">> garbage.imd",
-       ""},
+       "The image could not be decoded."},
       {"disk.qcow2", "printf 'QFI\\373\\0\\0\\0\\3' > disk.qcow2; cat disk.img >> disk.qcow2",
        "A qcow2" + convert},
       {"disk.vmdk", "printf 'KDMV\\1\\0\\0\\0' > disk.vmdk; cat disk.img >> disk.vmdk",
@@ -274,11 +276,7 @@ TEST_F(ConvertedImagesTest, DamagedAndForeignImagesAreNamed) {
     run(c.commands);
     std::unique_ptr<Volume> volume = openHostVolume(scratch_ / c.name);
     EXPECT_EQ(faultOfEachCall(*volume), everyCallFails(DiskFault::UnknownMedium));
-    if (c.reason.empty()) {
-      EXPECT_FALSE(volume->faultReason().empty());
-    } else {
-      EXPECT_EQ(volume->faultReason(), c.reason);
-    }
+    EXPECT_EQ(volume->faultReason(), c.reason);
     EXPECT_LE(volume->faultReason().size(), 42u) << "wider than the row it shows on";
   }
 }
