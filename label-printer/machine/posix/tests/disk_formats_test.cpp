@@ -2,8 +2,12 @@
 // sector parameters, partitioned disks, the formats archives keep diskettes
 // in and compressed images, all made by mkfs.fat, mtools, sfdisk, dsktrans,
 // gzip and zip in the test's scratch folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -279,6 +283,38 @@ TEST_F(ConvertedImagesTest, DamagedAndForeignImagesAreNamed) {
     EXPECT_EQ(volume->faultReason(), c.reason);
     EXPECT_LE(volume->faultReason().size(), 42u) << "wider than the row it shows on";
   }
+}
+
+// Where a handler of this process writes when it runs; -1 outside the test.
+int handlerMarks = -1;
+
+void markHandlerRan(int) {
+  const char mark = 'x';
+  [[maybe_unused]] const ssize_t ignored = ::write(handlerMarks, &mark, 1);
+  ::_exit(1);
+}
+
+TEST_F(ConvertedImagesTest, TheDecodingChildDiesWithoutTheProgramsSignalHandlers) {
+  // The program restores the terminal from its handlers of fatal signals; a
+  // crash of the child must not run them, or the terminal in use is reset.
+  run("printf 'IMD 1.18: garbage\\032' > garbage.imd; head -c 5000 /dev/zero >> garbage.imd");
+  const std::string marks = scratch_ / "marks";
+  handlerMarks = ::open(marks.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(handlerMarks, 0);
+  struct sigaction handler {};
+  struct sigaction before {};
+  handler.sa_handler = markHandlerRan;
+  sigemptyset(&handler.sa_mask);
+  ASSERT_EQ(::sigaction(SIGFPE, &handler, &before), 0);
+  std::unique_ptr<Volume> volume = openHostVolume(scratch_ / "garbage.imd");
+  std::array<char, 11> label{};
+  bool found = false;
+  EXPECT_EQ(volume->readLabel(label, found), DiskFault::UnknownMedium);
+  EXPECT_EQ(volume->faultReason(), "The image could not be decoded.");
+  ::sigaction(SIGFPE, &before, nullptr);
+  ::close(handlerMarks);
+  handlerMarks = -1;
+  EXPECT_EQ(dostest::readFile(marks), "");
 }
 
 TEST(CompressedImage, UnpacksNoMoreThanItsLimit) {
