@@ -20,13 +20,9 @@
 #include "host_printer.h"
 #include "label_stock.h"
 #include "page_model.h"
+#include "sheet_choice.h"
 
 namespace tarvin {
-
-struct SheetChoice {
-  render::LabelStock stock;
-  size_t start = 1;  // the first sheet's first cell used, from 1
-};
 
 class QueuePrinter : public HostPrinter {
  public:
