@@ -201,7 +201,8 @@ void QueuePrinter::giveUp() {
 }
 
 std::string QueuePrinter::lastForm() const {
-  if (sheet_) {
+  // A roll's label fills its sheet: it is sent at once.
+  if (sheet_ && cellsPerSheet() > 1) {
     const size_t cell = onSheet_.empty() ? lastCell_ : sheetStart_ - 1 + onSheet_.size();
     if (cell == 0) return "";
     return "Label " + std::to_string(cell) + " of " + std::to_string(cellsPerSheet()) +

@@ -32,7 +32,8 @@ class QueuePrinter : public HostPrinter {
                         render::RenderLimits limits = {});
 
   PrinterStatus write(uint8_t byte) override;
-  // "Label sent to QUEUE (job N)", or "Label 3 of 20 on the sheet for QUEUE".
+  // "Label sent to QUEUE (job N)", or "Label 3 of 20 on the sheet for QUEUE" (a roll's
+  // labels are sent one by one, so the first).
   std::string lastForm() const override;
   // Sends the sheet not yet full; a label not taken is given up.
   void close() override;
