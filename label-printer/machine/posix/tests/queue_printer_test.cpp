@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files.h"
@@ -69,6 +71,19 @@ class QueuePrinterTest : public ::testing::Test {
         .output;
   }
 
+  // The page size Ghostscript gave the queue's PostScript output, in points: its
+  // %%HiResBoundingBox, which ps2write sets to the page. {0, 0} without one.
+  std::pair<double, double> outputPageSize() {
+    const std::string postscript = dostest::readFile(output_);
+    const size_t at = postscript.find("%%HiResBoundingBox: 0 0 ");
+    std::pair<double, double> size{0, 0};
+    if (at != std::string::npos) {
+      std::sscanf(postscript.c_str() + at, "%%%%HiResBoundingBox: 0 0 %lf %lf", &size.first,
+                  &size.second);
+    }
+    return size;
+  }
+
   dostest::ScratchDirectory scratch_{"tarvin-queue"};
   dostest::PrintScheduler scheduler_{scratch_.path()};
   const std::string output_ = scratch_ / "printed.ps";
@@ -90,9 +105,7 @@ TEST_F(QueuePrinterTest, EveryLabelIsAJobThatStaysTextThroughTheFilters) {
     // The label's own words, and its size as the page's.
     const std::string text = textOfOutput();
     EXPECT_NE(text.find(n == 1 ? "FILE06.TXT" : "FILE07.TXT"), std::string::npos) << text;
-    const std::string postscript = dostest::readFile(output_);
-    EXPECT_NE(postscript.find("%%HiResBoundingBox: 0 0 252.00 72.00"), std::string::npos)
-        << postscript.substr(0, 600);
+    EXPECT_EQ(outputPageSize(), (std::pair<double, double>{252, 72}));
   }
   printer.close();
   EXPECT_EQ(printer.failureReport(), "");
@@ -122,8 +135,22 @@ TEST_F(QueuePrinterTest, ASheetIsOneJobWhenFullAndAtTheEnd) {
   EXPECT_EQ(completedJobs(), 2u);
   const std::string last = textOfOutput();
   EXPECT_NE(last.find("FILE08.TXT"), std::string::npos) << last;
-  EXPECT_NE(dostest::readFile(output_).find("%%HiResBoundingBox: 0 0 612.00 792.00"),
-            std::string::npos);
+  EXPECT_EQ(outputPageSize(), (std::pair<double, double>{612, 792}));
+}
+
+TEST_F(QueuePrinterTest, ARollLabelIsAJobAtTheRollsSize) {
+  QueuePrinter printer("labels", SheetChoice{render::fixtures::brotherDk1201(), 1});
+  ASSERT_EQ(print(printer, label(1)), PrinterStatus::Ok) << printer.failureReport();
+  EXPECT_EQ(printer.lastForm(), "Label sent to labels (job 1)");
+  ASSERT_TRUE(scheduler_.waitForJobs()) << scheduler_.log();
+  EXPECT_EQ(completedJobs(), 1u);
+  // 29 by 90 mm: the scheduler keeps custom sizes in hundredths of a millimetre, and
+  // Ghostscript writes the page in whole points.
+  const auto [width, height] = outputPageSize();
+  EXPECT_NEAR(width, 82, 1);
+  EXPECT_NEAR(height, 255, 1);
+  printer.close();
+  EXPECT_EQ(completedJobs(), 1u);  // nothing left over for the end
 }
 
 TEST_F(QueuePrinterTest, AQueueNotThereOrNotTakingJobsIsNotReadyUntilItIs) {
