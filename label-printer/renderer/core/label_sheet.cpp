@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 namespace tarvin::render {
 namespace {
 
 // Lengths closer than this are equal: the database's figures are rounded from other units.
 constexpr double kTolerance = 0.01;
-// A roll's paper is its label with at most this much around it: a single label on a sheet of
-// paper is not a roll.
+// A roll's paper is its label with at most this much around it, in a size of its own (not a
+// paper size such as A4): a single label on a sheet of paper is not a roll.
 constexpr double kRollEdge = 9;
+constexpr std::string_view kOwnPaper = "Other";
 
 // Position on the paper to a hundredth of a point, for ordering cells row by row.
 long long hundredths(double points) {
@@ -46,7 +48,8 @@ std::vector<CellPosition> cellsInOrder(const LabelStock& stock) {
 
 bool isRoll(const LabelStock& stock) {
   return stock.layouts.size() == 1 && stock.layouts[0].across == 1 && stock.layouts[0].down == 1 &&
-         stock.cellHeight > stock.cellWidth && stock.paperWidth <= stock.cellWidth + kRollEdge &&
+         stock.cellHeight > stock.cellWidth && stock.paper == kOwnPaper &&
+         stock.paperWidth <= stock.cellWidth + kRollEdge &&
          stock.paperHeight <= stock.cellHeight + kRollEdge;
 }
 

@@ -29,8 +29,9 @@ struct CellPosition {
 // The cells of one sheet, in the order labels fill them.
 std::vector<CellPosition> cellsInOrder(const LabelStock& stock);
 
-// One cell per paper, taller than wide, the paper no more than an eighth of an inch larger:
-// a roll of labels, cut label by label.
+// One cell per paper, taller than wide, the paper a size of the stock's own ("Other") no more
+// than an eighth of an inch larger: a roll of labels, cut label by label. A full-page label
+// on A4 or Letter is a sheet.
 bool isRoll(const LabelStock& stock);
 
 struct LabelSize {

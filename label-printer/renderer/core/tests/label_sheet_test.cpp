@@ -141,6 +141,11 @@ TEST(LabelSheet, ARollTakesOneLabelPerPageTurnedAlongIt) {
   std::swap(wide.cellWidth, wide.cellHeight);
   std::swap(wide.paperWidth, wide.paperHeight);
   EXPECT_FALSE(isRoll(wide));
+  LabelStock fullPage = sheet;
+  fullPage.paper = "A4";
+  fullPage.cellWidth = 595;
+  fullPage.cellHeight = 842;
+  EXPECT_FALSE(isRoll(fullPage));
   LabelStock twoUp = roll;
   twoUp.layouts[0].down = 2;
   EXPECT_FALSE(isRoll(twoUp));
