@@ -65,8 +65,14 @@ void noteNamesOnLabel(int16_t onLabel, int16_t onDiskette, bool surveyFull) {
 
 void noteLabelPrinted() {
   constexpr const char* kPrinted = "Label printed to ";
+  constexpr const char* kOwnNotice = "Label ";
   NoticeState& state = notices();
-  if (askHost(kDescribeLastForm, 0, sizeof state.hostText - std::strlen(kPrinted))) {
+  // A printer that words the notice itself ("Label sent to QUEUE (job 5)") gives it whole;
+  // for the others it names where the label went, in the room the words leave.
+  if (askHost(kDescribeLastForm, 0, sizeof state.hostText) &&
+      std::strncmp(state.hostText, kOwnNotice, std::strlen(kOwnNotice)) == 0) {
+    std::snprintf(state.lines[0], sizeof state.lines[0], "%s", state.hostText);
+  } else if (askHost(kDescribeLastForm, 0, sizeof state.hostText - std::strlen(kPrinted))) {
     std::snprintf(state.lines[0], sizeof state.lines[0], "%s%s", kPrinted, state.hostText);
   }
   if (state.namesOnLabel < state.namesOnDiskette) {

@@ -21,6 +21,7 @@
 #include "fat_image.h"
 #include "files.h"
 #include "pdf_tools.h"
+#include "print_scheduler.h"
 #include "program_run.h"
 #include "scratch_directory.h"
 #include "tmux_terminal.h"
@@ -157,6 +158,32 @@ TEST(TarvinWithoutTerminal, RefusesWithAMessage) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.errors, "tarvin: standard input and output must be a terminal\n");
+}
+
+TEST(TarvinWithoutTerminal, AWrongSheetIsToldBeforeTheScreen) {
+  dostest::ScratchDirectory scratch("tarvin-e2e");
+  struct Case {
+    std::vector<std::string> environment;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"TARVIN_SHEET=Avery 5116", "TARVIN_PRN=labels.pdf"},
+       "TARVIN_SHEET: unknown label stock 'Avery 5116'; close names: "},
+      {{"TARVIN_SHEET=Avery 5161", "TARVIN_SHEET_START=21", "TARVIN_PRN=labels.pdf"},
+       "TARVIN_SHEET_START: '21' is not a cell of Avery 5161, which has cells 1 to 20\n"},
+      {{"TARVIN_SHEET=Avery 5161", "TARVIN_PRN=labels.prn"},
+       "TARVIN_SHEET places labels for a .pdf, .png or cups: printer, not for labels.prn\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> environment = c.environment;
+    environment.push_back("TARVIN_TEMPLATES");
+    const dostest::ProgramRun run = dostest::runProgram(
+        {.program = TARVIN_PROGRAM, .directory = scratch.path(), .environment = environment});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.errors.starts_with("tarvin: " + c.message)) << run.errors;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
 }
 
 class TarvinTerminal : public ::testing::Test {
@@ -391,6 +418,69 @@ TEST_F(TarvinTerminal, PdfTargetGetsAPagePerLabelAndTheConfirmationNamesIt) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(render::test::pdfInfo(pdf).pages, 2) << "the reset at the end printed a page";
   EXPECT_EQ(files(), (std::vector<std::string>{"disk", "disk.img", "labels.pdf"}));
+}
+
+TEST_F(TarvinTerminal, SheetTargetPlacesEachLabelInTheNextCell) {
+  makeTwoFileDiskette();
+  TmuxTerminal terminal("cd " + shellQuote(scratch.path()) +
+                        " && TARVIN_SHEET='avery 5161' TARVIN_SHEET_START=20 " +
+                        tarvinCommand("disk.img", "a.pdf") + "; echo EXIT=$?");
+  ASSERT_TRUE(terminal.waitForText(kMenuHelp));
+  const std::string pdf = scratch / "a.pdf";
+  terminal.keys("Space");
+  ASSERT_TRUE(terminal.waitForText("Label printed to a.pdf (sheet 1, cell 20)"));
+  render::test::PdfInfo info = render::test::pdfInfo(pdf);
+  EXPECT_EQ(info.pages, 1) << info.output;
+  EXPECT_EQ(info.width, 612);  // US Letter
+  EXPECT_EQ(info.height, 792);
+  terminal.keys("Space");
+  ASSERT_TRUE(terminal.waitForText("Label printed to a.pdf (sheet 2, cell 1)"));
+  EXPECT_EQ(render::test::pdfInfo(pdf).pages, 2);
+  terminal.keys("Escape");
+  int status = -1;
+  ASSERT_TRUE(terminal.waitForEnd(status));
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(pagesWith(pdf, "COMMAND.COM"), (std::vector<int>{1, 2}));
+}
+
+TEST_F(TarvinTerminal, QueueTargetSendsALabelOrASheetAsAJob) {
+  dostest::PrintScheduler scheduler(scratch.path());
+  ASSERT_EQ(scheduler.problem(), "");
+  ASSERT_EQ(
+      scheduler.addQueue("dk", scratch / "printed.ps", dostest::PrintScheduler::kPdfPrinterDriver),
+      "");
+  makeTwoFileDiskette();
+  const std::string server = "CUPS_SERVER=" + shellQuote(scheduler.server()) + " ";
+  {
+    TmuxTerminal terminal("cd " + shellQuote(scratch.path()) + " && " + server +
+                          tarvinCommand("disk.img", "cups:dk") + "; echo EXIT=$?");
+    ASSERT_TRUE(terminal.waitForText(kMenuHelp));
+    terminal.keys("Space");
+    ASSERT_TRUE(terminal.waitForText("Label sent to dk (job 1)")) << scheduler.log();
+    terminal.keys("Escape");
+    int status = -1;
+    ASSERT_TRUE(terminal.waitForEnd(status));
+    EXPECT_EQ(status, 0);
+  }
+  {
+    TmuxTerminal terminal("cd " + shellQuote(scratch.path()) + " && " + server +
+                          "TARVIN_SHEET='Avery 5161' TARVIN_SHEET_START=3 " +
+                          tarvinCommand("disk.img", "cups:dk") + "; echo EXIT=$?");
+    ASSERT_TRUE(terminal.waitForText(kMenuHelp));
+    terminal.keys("Space");
+    ASSERT_TRUE(terminal.waitForText("Label 3 of 20 on the sheet for dk"));
+    terminal.keys("Space");
+    ASSERT_TRUE(terminal.waitForText("Label 4 of 20 on the sheet for dk"));
+    terminal.keys("Escape");
+    int status = -1;
+    ASSERT_TRUE(terminal.waitForEnd(status));
+    EXPECT_EQ(status, 0);
+  }
+  // The label, then the sheet of two once the run ended.
+  ASSERT_TRUE(scheduler.waitForJobs()) << scheduler.log();
+  const dostest::ProgramRun jobs =
+      scheduler.administer("/usr/bin/lpstat", {"-W", "completed", "-o"});
+  EXPECT_EQ(std::count(jobs.output.begin(), jobs.output.end(), '\n'), 2) << jobs.output;
 }
 
 TEST_F(TarvinTerminal, PngTargetGetsAnImagePerLabel) {

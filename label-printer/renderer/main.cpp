@@ -7,6 +7,7 @@
 #include "printer_input.h"
 #include "render_command.h"
 #include "render_file.h"
+#include "sheet_command.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
                  command.usageError.c_str());
     return 2;
   }
+  if (command.listSheets) return listSheets(command);
   EscpPrinter printer;
   std::string error;
   if (!feedFromFile(command.input, printer, error)) return fail(error);
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
     return fail((command.input == "-" ? std::string("standard input") : command.input) + ": " +
                 problem);
   }
+  if (!command.sheet.empty()) return renderOnSheets(command, printer);
   if (!writePages(printer.pages(), command.output, command.options, error)) return fail(error);
   return 0;
 }

@@ -5,21 +5,31 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 
 #include "drive_paths.h"
 #include "host_volume.h"
 #include "printer_port.h"
+#include "queue_printer.h"
 #include "render_options.h"
 #include "rendering_printer.h"
+#include "sheet_choice.h"
 
 namespace tarvin {
 namespace {
 
-// A name ending in .pdf or .png gets the labels drawn; anything else the
-// printer's own bytes.
-std::unique_ptr<HostPrinter> openPrinter(std::string target) {
+constexpr std::string_view kQueuePrefix = "cups:";
+
+// A name ending in .pdf or .png gets the labels drawn, "cups:QUEUE" sends them to a print
+// queue; anything else the printer's own bytes.
+std::unique_ptr<HostPrinter> openPrinter(std::string target, std::optional<SheetChoice> sheet) {
+  if (target.starts_with(kQueuePrefix)) {
+    return std::make_unique<QueuePrinter>(target.substr(kQueuePrefix.size()), std::move(sheet));
+  }
   if (!target.starts_with('|') && render::outputFormatOf(target)) {
-    return std::make_unique<RenderingPrinter>(std::move(target));
+    return std::make_unique<RenderingPrinter>(std::move(target), render::RenderLimits{},
+                                              std::move(sheet));
   }
   return std::make_unique<PrinterPort>(std::move(target));
 }
@@ -27,17 +37,25 @@ std::unique_ptr<HostPrinter> openPrinter(std::string target) {
 }  // namespace
 
 std::unique_ptr<HostPc> HostPc::open(std::string& error) {
+  const char* printer = std::getenv("TARVIN_PRN");
+  std::string target = printer != nullptr && *printer != 0 ? printer : PrinterPort::kDefaultTarget;
+  std::optional<SheetChoice> sheet;
+  if (!sheetFromEnvironment(sheet, error)) return nullptr;
+  if (sheet && !target.starts_with(kQueuePrefix) &&
+      (target.starts_with('|') || !render::outputFormatOf(target))) {
+    error = "TARVIN_SHEET places labels for a .pdf, .png or cups: printer, not for " + target;
+    return nullptr;
+  }
   std::unique_ptr<Terminal> terminal = Terminal::open(error);
   if (terminal == nullptr) return nullptr;
-  const char* printer = std::getenv("TARVIN_PRN");
   return std::unique_ptr<HostPc>(
-      new HostPc(std::move(terminal),
-                 printer != nullptr && *printer != 0 ? printer : PrinterPort::kDefaultTarget));
+      new HostPc(std::move(terminal), std::move(target), std::move(sheet)));
 }
 
-HostPc::HostPc(std::unique_ptr<Terminal> terminal, std::string printerTarget)
+HostPc::HostPc(std::unique_ptr<Terminal> terminal, std::string printerTarget,
+               std::optional<SheetChoice> sheet)
     : terminal_(std::move(terminal)),
-      printer_(openPrinter(std::move(printerTarget))),
+      printer_(openPrinter(std::move(printerTarget), std::move(sheet))),
       machine_(std::make_unique<Machine>(
           MachineDevices{*terminal_, *terminal_, *printer_, clock_, *this})) {
   std::error_code ignored;

@@ -1,15 +1,17 @@
 // The real PC for the label printer: the machine over the user's terminal,
-// the printer named by TARVIN_PRN (a raw target, or a PDF or PNG file that
-// gets the labels drawn), the host's clock and the drives of TARVIN_A to
-// TARVIN_H.
+// the printer named by TARVIN_PRN (a raw target, a PDF or PNG file that
+// gets the labels drawn, or cups:QUEUE), the labels on the sheets of
+// TARVIN_SHEET, the host's clock and the drives of TARVIN_A to TARVIN_H.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host_clock.h"
 #include "host_printer.h"
 #include "machine.h"
+#include "sheet_choice.h"
 #include "terminal.h"
 
 namespace tarvin {
@@ -23,7 +25,8 @@ class HostPc : private ProgramExit {
   Pc& pc() { return *machine_; }
 
  private:
-  HostPc(std::unique_ptr<Terminal> terminal, std::string printerTarget);
+  HostPc(std::unique_ptr<Terminal> terminal, std::string printerTarget,
+         std::optional<SheetChoice> sheet);
   // Ends the program: the terminal is given back, a print command has read
   // everything, and a printer failure that lost a label (a print command
   // that failed, a file that could not be written) is reported on standard

@@ -6,8 +6,10 @@
 
 #include "deferred_signals.h"
 #include "held_signals.h"
+#include "label_sheet.h"
 #include "render_file.h"
 #include "render_options.h"
+#include "sheet_encoding.h"
 
 namespace tarvin {
 namespace {
@@ -38,8 +40,9 @@ PrinterStatus faultOf(int error) {
 
 }  // namespace
 
-RenderingPrinter::RenderingPrinter(std::string target, render::RenderLimits limits)
-    : target_(std::move(target)), printer_(limits) {
+RenderingPrinter::RenderingPrinter(std::string target, render::RenderLimits limits,
+                                   std::optional<SheetChoice> sheet)
+    : target_(std::move(target)), sheet_(std::move(sheet)), printer_(limits) {
   // Every PDF page drawn takes and frees the compressor's buffers. Handing that memory back
   // to the system each time, with the address-space flushes it brings, costs several times
   // the drawing once a run has tens of labels (100 ms instead of 17 for the 100th).
@@ -75,7 +78,11 @@ PrinterStatus RenderingPrinter::deliver() {
     DeferredSignals deferred;
     HeldSignals held;
     errno = 0;
-    written = render::writePages(delivered_, target_, {}, error, static_cast<size_t>(inFile));
+    if (sheet_) {
+      written = writeSheets(static_cast<size_t>(inFile), error);
+    } else {
+      written = render::writePages(delivered_, target_, {}, error, static_cast<size_t>(inFile));
+    }
     reason = errno;
   }
   if (!written) {
@@ -94,8 +101,28 @@ void RenderingPrinter::giveUp() {
   settled_ = printer_.pages().size();
 }
 
+bool RenderingPrinter::writeSheets(size_t firstNew, std::string& error) const {
+  const render::SheetPlan plan =
+      render::planSheets(sheet_->stock, render::labelSizesOf(delivered_, {}), sheet_->start, true);
+  if (!plan.error.empty()) {
+    error = "cannot write " + target_ + ": " + plan.error;
+    return false;
+  }
+  return render::writeSheets(delivered_, sheet_->stock, plan, target_, {}, error,
+                             plan.labels[firstNew].sheet);
+}
+
 std::string RenderingPrinter::lastForm() const {
   if (delivered_.empty()) return "";
+  if (sheet_) {
+    const size_t cells = render::cellsInOrder(sheet_->stock).size();
+    const size_t slot = sheet_->start - 1 + delivered_.size() - 1;
+    const std::string cell = "cell " + std::to_string(slot % cells + 1) + ")";
+    const size_t sheet = slot / cells + 1;
+    if (render::outputFormatOf(target_) == render::OutputFormat::Png)
+      return render::pngPagePath(target_, sheet) + " (" + cell;
+    return target_ + " (sheet " + std::to_string(sheet) + ", " + cell;
+  }
   if (render::outputFormatOf(target_) == render::OutputFormat::Png) {
     return render::pngPagePath(target_, delivered_.size());
   }

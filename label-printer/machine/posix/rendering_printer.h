@@ -19,16 +19,21 @@
 #include "escp_printer.h"
 #include "host_printer.h"
 #include "page_model.h"
+#include "sheet_choice.h"
 
 namespace tarvin {
 
 class RenderingPrinter : public HostPrinter {
  public:
   // `target` ends in .pdf or .png; `limits` bound what one run may hold.
-  explicit RenderingPrinter(std::string target, render::RenderLimits limits = {});
+  // With `sheet`, the labels fill its sheets from its start cell (label_sheet.h), scaled
+  // down to cells smaller than they are: a PDF page or a PNG image per sheet.
+  explicit RenderingPrinter(std::string target, render::RenderLimits limits = {},
+                            std::optional<SheetChoice> sheet = {});
 
   PrinterStatus write(uint8_t byte) override;
-  // "labels.pdf (page 3)" or "labels-3.png" for the last label in the file.
+  // "labels.pdf (page 3)" or "labels-3.png" for the last label in the file; on a sheet
+  // "labels.pdf (sheet 1, cell 3)" or "labels-1.png (cell 3)".
   std::string lastForm() const override;
   // A label the file did not take is given up.
   void close() override;
@@ -39,8 +44,11 @@ class RenderingPrinter : public HostPrinter {
   PrinterStatus deliver();
   // The forms the file did not take are not printed.
   void giveUp();
+  // Writes the labels onto the sheets, the images from the sheet of label `firstNew` on.
+  bool writeSheets(size_t firstNew, std::string& error) const;
 
   std::string target_;
+  std::optional<SheetChoice> sheet_;
   render::EscpPrinter printer_;
   std::vector<render::Page> delivered_;  // the pages in the file
   size_t settled_ = 0;                   // forms of printer_ delivered or given up

@@ -7,6 +7,9 @@
 namespace tarvin::render {
 namespace {
 
+// No stock has this many cells; the sheet says which cells it has.
+constexpr size_t kMaxStartCell = 100000;
+
 template <typename Number>
 std::optional<Number> numberOf(std::string_view text, Number least, Number most) {
   Number value{};
@@ -30,16 +33,24 @@ std::string quoted(std::string_view text) {
 
 std::string_view renderUsage() {
   return "Usage: tarvin-render [OPTION]... INPUT OUTPUT.pdf|OUTPUT.png\n"
+         "  or:  tarvin-render --list-sheets [WORD]\n"
          "Renders a file of 9-pin dot-matrix printer commands (ESC/P), such as tarvin's\n"
          "printer output, as the printer would print it: a PDF with one page per form, or one\n"
          "PNG image per form named OUTPUT-1.png, OUTPUT-2.png, ... INPUT - is standard input.\n"
          "\n"
          "  --page-width=INCHES  width of the paper, 0.5 to 14 (default 3.5, the label stock)\n"
          "  --dpi=N              resolution of PNG images, 30 to 1200 (default 300)\n"
+         "  --sheet=NAME         place the labels on label stock, such as \"Avery 5161\" or\n"
+         "                       \"Brother DK-1201\", one label per cell at actual size\n"
+         "  --start=N            begin at cell N of the first sheet (default 1)\n"
+         "  --fit                scale labels down to cells smaller than they are\n"
+         "  --list-sheets        list the label stock that holds the label (WORD: only names\n"
+         "                       and descriptions holding it); TARVIN_TEMPLATES names\n"
+         "                       another folder of label templates\n"
          "  --help               show this text and exit\n"
          "\n"
          "Exit status: 0 when every page was written, 1 when the input or output failed,\n"
-         "2 for a wrong command line.\n";
+         "2 for a wrong command line, an unknown label stock or one the labels do not fit.\n";
 }
 
 RenderCommand readRenderCommand(const std::vector<std::string>& arguments) {
@@ -60,9 +71,14 @@ RenderCommand readRenderCommand(const std::vector<std::string>& arguments) {
       command.help = true;
       return command;
     }
+    if (argument == "--fit" || argument == "--list-sheets") {
+      (argument == "--fit" ? command.fit : command.listSheets) = true;
+      continue;
+    }
     const size_t equals = argument.find('=');
     const std::string option = argument.substr(0, equals);
-    if (option != "--dpi" && option != "--page-width") {
+    if (option != "--dpi" && option != "--page-width" && option != "--sheet" &&
+        option != "--start") {
       command.usageError = "unknown option " + quoted(option);
       break;
     }
@@ -75,7 +91,14 @@ RenderCommand readRenderCommand(const std::vector<std::string>& arguments) {
       command.usageError = "option " + quoted(option) + " needs a value";
       break;
     }
-    if (option == "--dpi") {
+    if (option == "--sheet") {
+      command.sheet = value;
+      if (value.empty()) command.usageError = "--sheet needs the name of a label stock";
+    } else if (option == "--start") {
+      const auto start = numberOf<size_t>(value, 1, kMaxStartCell);
+      if (start) command.start = *start;
+      if (!start) command.usageError = "--start takes a cell number from 1, not " + quoted(value);
+    } else if (option == "--dpi") {
       const auto dpi = numberOf<int>(value, kMinDotsPerInch, kMaxDotsPerInch);
       if (dpi) command.options.dotsPerInch = *dpi;
       if (!dpi) {
@@ -92,7 +115,14 @@ RenderCommand readRenderCommand(const std::vector<std::string>& arguments) {
     }
   }
   if (!command.usageError.empty()) return command;
-  if (names.size() < 2) {
+  if (command.listSheets) {
+    if (names.size() > 1) command.usageError = "--list-sheets takes one WORD at most";
+    if (names.size() == 1) command.listWord = names[0];
+    return command;
+  }
+  if (command.sheet.empty() && (command.fit || command.start != 1)) {
+    command.usageError = std::string(command.fit ? "--fit" : "--start") + " needs --sheet";
+  } else if (names.size() < 2) {
     command.usageError = names.empty() ? "INPUT and OUTPUT are missing" : "OUTPUT is missing";
   } else if (names.size() > 2) {
     command.usageError = "one INPUT and one OUTPUT only; " + quoted(names[2]) + " is one too many";

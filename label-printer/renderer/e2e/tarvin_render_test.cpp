@@ -140,5 +140,135 @@ TEST_F(TarvinRender, RendersAFileOrStandardInputSilently) {
   EXPECT_TRUE(dostest::readFile(scratch_ / "labels-2.png").starts_with("\x89PNG"));
 }
 
+TEST_F(TarvinRender, PlacesLabelsOnTheSheetOrRollNamed) {
+  ASSERT_TRUE(dostest::writeFile(scratch_ / "labels.prn", text(fixtures::printedRun(20))));
+  const Words system = {"TARVIN_TEMPLATES"};
+  const auto sheetRun = [&](const Words& arguments) {
+    return dostest::runProgram({.program = TARVIN_RENDER_PROGRAM,
+                                .arguments = arguments,
+                                .directory = scratch_.path(),
+                                .environment = system});
+  };
+
+  const ProgramRun sheet = sheetRun({"--sheet", "avery-5161", "labels.prn", "sheet.pdf"});
+  EXPECT_EQ(sheet.status, 0);
+  EXPECT_EQ(sheet.output + sheet.errors, "");
+  test::PdfInfo info = test::pdfInfo(scratch_ / "sheet.pdf");
+  EXPECT_EQ(info.pages, 1) << info.output;  // 20 labels, 20 cells
+  EXPECT_EQ(info.width, 612);
+  EXPECT_EQ(info.height, 792);
+
+  const ProgramRun later =
+      sheetRun({"--sheet=Avery 5161", "--start", "20", "--dpi=50", "labels.prn", "later.png"});
+  EXPECT_EQ(later.status, 0);
+  EXPECT_EQ(later.output + later.errors, "");
+
+  const ProgramRun roll = sheetRun({"--sheet", "BROTHER DK-1201", "labels.prn", "roll.pdf"});
+  EXPECT_EQ(roll.status, 0);
+  info = test::pdfInfo(scratch_ / "roll.pdf");
+  EXPECT_EQ(info.pages, 20) << info.output;
+  EXPECT_EQ(info.width, 82);
+  EXPECT_EQ(info.height, 255);
+
+  EXPECT_EQ(files(), (Words{"labels.prn", "later-1.png", "later-2.png", "roll.pdf", "sheet.pdf"}));
+}
+
+TEST_F(TarvinRender, StockThatDoesNotTakeTheLabelsIsRefusedWithNoFile) {
+  ASSERT_TRUE(dostest::writeFile(scratch_ / "labels.prn", text(fixtures::printedRun(2))));
+  struct Case {
+    Words arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--sheet", "Avery 5116", "labels.prn", "out.pdf"},
+       "unknown label stock 'Avery 5116'; close names: "},
+      {{"--sheet", "Avery 5161", "--start=21", "labels.prn", "out.pdf"},
+       "--start 21 is not a cell of Avery 5161, which has 20 cells"},
+      {{"--sheet", "Avery 5160", "labels.prn", "out.pdf"},
+       "a label of 3.5 x 1 in is larger than the 2.625 x 1 in cells of Avery 5160; --fit scales "
+       "it down"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const ProgramRun refused = dostest::runProgram({.program = TARVIN_RENDER_PROGRAM,
+                                                    .arguments = c.arguments,
+                                                    .directory = scratch_.path(),
+                                                    .environment = {"TARVIN_TEMPLATES"}});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.output, "");
+    EXPECT_TRUE(refused.errors.starts_with("tarvin-render: " + c.message)) << refused.errors;
+  }
+  // Up to five names within a few edits, the swapped figures among them.
+  const ProgramRun unknown =
+      dostest::runProgram({.program = TARVIN_RENDER_PROGRAM,
+                           .arguments = {"--sheet", "Avery 5116", "labels.prn", "out.pdf"},
+                           .directory = scratch_.path(),
+                           .environment = {"TARVIN_TEMPLATES"}});
+  EXPECT_NE(unknown.errors.find(" Avery 5161"), std::string::npos) << unknown.errors;
+  EXPECT_EQ(std::count(unknown.errors.begin(), unknown.errors.end(), ','), 4) << unknown.errors;
+  EXPECT_EQ(files(), Words{"labels.prn"});
+
+  const ProgramRun fitted =
+      dostest::runProgram({.program = TARVIN_RENDER_PROGRAM,
+                           .arguments = {"--sheet", "Avery 5160", "--fit", "labels.prn", "out.pdf"},
+                           .directory = scratch_.path(),
+                           .environment = {"TARVIN_TEMPLATES"}});
+  EXPECT_EQ(fitted.status, 0);
+  EXPECT_EQ(fitted.errors, "");
+  EXPECT_EQ(test::pdfInfo(scratch_ / "out.pdf").pages, 1);
+}
+
+TEST_F(TarvinRender, ListsTheStockThatHoldsTheLabel) {
+  const auto list = [&](const Words& arguments) {
+    return dostest::runProgram({.program = TARVIN_RENDER_PROGRAM,
+                                .arguments = arguments,
+                                .directory = scratch_.path(),
+                                .environment = {"TARVIN_TEMPLATES"}});
+  };
+  const ProgramRun avery = list({"--list-sheets", "5161"});
+  EXPECT_EQ(avery.status, 0);
+  EXPECT_EQ(avery.errors, "");
+  EXPECT_NE(avery.output.find("Avery 5161 "), std::string::npos) << avery.output;
+  EXPECT_NE(avery.output.find("US-Letter"), std::string::npos);
+  EXPECT_NE(avery.output.find("2 x 10"), std::string::npos);
+
+  const ProgramRun small = list({"--list-sheets", "Avery 5160"});
+  EXPECT_NE(small.output.find("(needs --fit)"), std::string::npos) << small.output;
+  const ProgramRun roll = list({"--list-sheets", "dk-1201"});
+  EXPECT_NE(roll.output.find("roll"), std::string::npos) << roll.output;
+
+  const ProgramRun all = list({"--list-sheets"});
+  EXPECT_EQ(all.status, 0);
+  // Avery 5161's 4 x 1 in cells on Letter among them, and no stock whose cells are far too
+  // small (Avery 89101's 0.5 x 11 in strips).
+  EXPECT_NE(all.output.find("Avery 5161 "), std::string::npos);
+  EXPECT_EQ(all.output.find("Avery 89101 "), std::string::npos);
+}
+
+TEST_F(TarvinRender, AMissingOrDamagedTemplateDatabaseIsToldWithNoFile) {
+  ASSERT_TRUE(dostest::writeFile(scratch_ / "labels.prn", text(fixtures::printedRun(1))));
+  ASSERT_TRUE(std::filesystem::create_directory(scratch_ / "db"));
+  ASSERT_TRUE(dostest::writeFile(scratch_ / "db/paper-sizes.xml", "<Glabels-paper-sizes>\n"));
+  const auto runWith = [&](const std::string& folder) {
+    return dostest::runProgram({.program = TARVIN_RENDER_PROGRAM,
+                                .arguments = {"--sheet", "Avery 5161", "labels.prn", "out.pdf"},
+                                .directory = scratch_.path(),
+                                .environment = {"TARVIN_TEMPLATES=" + folder}});
+  };
+  const ProgramRun missing = runWith(scratch_ / "nowhere");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.errors, "tarvin-render: cannot read label templates in " +
+                                (scratch_ / "nowhere") + ": No such file or directory\n");
+
+  ASSERT_TRUE(dostest::writeFile(scratch_ / "db/avery-templates.xml",
+                                 "<Glabels-templates><Template brand=\"Avery\""));
+  const ProgramRun damaged = runWith(scratch_ / "db");
+  EXPECT_EQ(damaged.status, 1);
+  EXPECT_TRUE(damaged.errors.starts_with(
+      "tarvin-render: cannot read label templates: " + (scratch_ / "db/paper-sizes.xml") + ":"))
+      << damaged.errors;
+  EXPECT_EQ(files(), (Words{"db", "labels.prn"}));
+}
+
 }  // namespace
 }  // namespace tarvin::render

@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <csetjmp>
+#include <functional>
 
 #include "page_drawing.h"
+#include "pdf_page_groups.h"
 
 namespace tarvin::render {
 namespace {
@@ -69,20 +71,12 @@ bool writeGreyPng(const uint8_t* ink, int width, int height, int stride, int dot
 
 }  // namespace
 
-bool encodePdf(std::span<const Page> pages, const RenderOptions& options, std::vector<uint8_t>& out,
-               std::string& error) {
-  const double width = options.pageWidthInches * kPointsPerInch;
-  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
-      appendBytes, &out, width, pageHeightInches(pages.front()) * kPointsPerInch);
+bool encodeDrawnPdf(std::vector<uint8_t>& out, double width, double height,
+                    const std::function<void(cairo_t*, cairo_surface_t*)>& drawPages,
+                    std::string& error) {
+  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(appendBytes, &out, width, height);
   cairo_t* cr = cairo_create(surface);
-  for (const Page& page : pages) {
-    cairo_pdf_surface_set_size(surface, width, pageHeightInches(page) * kPointsPerInch);
-    cairo_save(cr);
-    cairo_scale(cr, kPointsPerInch / kUnitsPerInch, kPointsPerInch / kUnitsPerInch);
-    drawPage(cr, page, true);
-    cairo_restore(cr);
-    cairo_show_page(cr);
-  }
+  drawPages(cr, surface);
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
   cairo_surface_finish(surface);
@@ -92,7 +86,49 @@ bool encodePdf(std::span<const Page> pages, const RenderOptions& options, std::v
     error = std::string("cannot make the PDF: ") + cairo_status_to_string(status);
     return false;
   }
+  removePageGroups(out);
   return true;
+}
+
+bool encodeDrawnPng(int width, int height, int dotsPerInch,
+                    const std::function<void(cairo_t*)>& draw, std::vector<uint8_t>& out,
+                    std::string& error) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+  cairo_t* cr = cairo_create(surface);
+  draw(cr);
+  cairo_status_t status = cairo_status(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  bool written = false;
+  if (status == CAIRO_STATUS_SUCCESS) {
+    written = writeGreyPng(cairo_image_surface_get_data(surface), width, height,
+                           cairo_image_surface_get_stride(surface), dotsPerInch, out);
+  }
+  cairo_surface_destroy(surface);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    error = std::string("cannot draw the image: ") + cairo_status_to_string(status);
+  } else if (!written) {
+    error = "cannot encode the image as PNG";
+  }
+  return status == CAIRO_STATUS_SUCCESS && written;
+}
+
+bool encodePdf(std::span<const Page> pages, const RenderOptions& options, std::vector<uint8_t>& out,
+               std::string& error) {
+  const double width = options.pageWidthInches * kPointsPerInch;
+  return encodeDrawnPdf(
+      out, width, pageHeightInches(pages.front()) * kPointsPerInch,
+      [&](cairo_t* cr, cairo_surface_t* surface) {
+        for (const Page& page : pages) {
+          cairo_pdf_surface_set_size(surface, width, pageHeightInches(page) * kPointsPerInch);
+          cairo_save(cr);
+          cairo_scale(cr, kPointsPerInch / kUnitsPerInch, kPointsPerInch / kUnitsPerInch);
+          drawPage(cr, page, true);
+          cairo_restore(cr);
+          cairo_show_page(cr);
+        }
+      },
+      error);
 }
 
 bool encodePng(const Page& page, const RenderOptions& options, std::vector<uint8_t>& out,
@@ -105,28 +141,14 @@ bool encodePng(const Page& page, const RenderOptions& options, std::vector<uint8
             " pixels is too large an image; use fewer dots per inch";
     return false;
   }
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(width),
-                                                        static_cast<int>(height));
-  cairo_t* cr = cairo_create(surface);
-  cairo_scale(cr, static_cast<double>(dpi) / kUnitsPerInch,
-              static_cast<double>(dpi) / kUnitsPerInch);
-  drawPage(cr, page, false);
-  cairo_status_t status = cairo_status(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  bool written = false;
-  if (status == CAIRO_STATUS_SUCCESS) {
-    written =
-        writeGreyPng(cairo_image_surface_get_data(surface), static_cast<int>(width),
-                     static_cast<int>(height), cairo_image_surface_get_stride(surface), dpi, out);
-  }
-  cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS) {
-    error = std::string("cannot draw the image: ") + cairo_status_to_string(status);
-  } else if (!written) {
-    error = "cannot encode the image as PNG";
-  }
-  return status == CAIRO_STATUS_SUCCESS && written;
+  return encodeDrawnPng(
+      static_cast<int>(width), static_cast<int>(height), dpi,
+      [&](cairo_t* cr) {
+        cairo_scale(cr, static_cast<double>(dpi) / kUnitsPerInch,
+                    static_cast<double>(dpi) / kUnitsPerInch);
+        drawPage(cr, page, false);
+      },
+      out, error);
 }
 
 }  // namespace tarvin::render

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "files.h"
+#include "label_stocks.h"
 #include "label_streams.h"
 #include "pdf_tools.h"
 #include "program_state.h"
@@ -133,6 +134,31 @@ TEST_F(RenderingPrinterTest, PngGetsAnImageOfTheLabelStockForEveryLabel) {
     // The header's width and height: 3.5 by 1 inch at 300 dots per inch.
     EXPECT_EQ(image.substr(16, 8), std::string("\0\0\x04\x1a\0\0\x01\x2c", 8));
   }
+}
+
+TEST_F(RenderingPrinterTest, OnASheetEachLabelTakesTheNextCellAndTheFileIsCompleteEachTime) {
+  const std::string pdf = directory / "sheets.pdf";
+  RenderingPrinter printer(pdf, {}, SheetChoice{render::fixtures::avery5161(), 19});
+  const char* said[] = {" (sheet 1, cell 19)", " (sheet 1, cell 20)", " (sheet 2, cell 1)"};
+  const int pages[] = {1, 1, 2};
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_EQ(print(printer, label(n)), PrinterStatus::Ok);
+    EXPECT_EQ(printer.lastForm(), pdf + said[n - 1]);
+    const render::test::PdfInfo info = render::test::pdfInfo(pdf);
+    EXPECT_EQ(info.pages, pages[n - 1]) << info.output;
+    EXPECT_EQ(info.width, 612);
+    EXPECT_EQ(info.height, 792);
+  }
+  printer.close();
+  EXPECT_EQ(printer.failureReport(), "");
+
+  RenderingPrinter images(directory / "sheets.png", {},
+                          SheetChoice{render::fixtures::avery5161(), 20});
+  ASSERT_EQ(print(images, label(1)), PrinterStatus::Ok);
+  ASSERT_EQ(print(images, label(2)), PrinterStatus::Ok);
+  EXPECT_EQ(images.lastForm(), directory / "sheets-2.png (cell 1)");
+  EXPECT_EQ(files(), (std::vector<std::string>{"sheets-1.png", "sheets-2.png", "sheets.pdf"}));
 }
 
 TEST_F(RenderingPrinterTest, RunWithoutALabelMakesNoFile) {

@@ -86,6 +86,48 @@ TEST(RenderCommand, SaysWhatIsWrong) {
   }
 }
 
+TEST(RenderCommand, ReadsTheLabelStockOptions) {
+  const RenderCommand sheet =
+      readRenderCommand({"--sheet", "Avery 5161", "--start=7", "--fit", "in", "out.pdf"});
+  EXPECT_EQ(sheet.usageError, "");
+  EXPECT_EQ(sheet.sheet, "Avery 5161");
+  EXPECT_EQ(sheet.start, 7u);
+  EXPECT_TRUE(sheet.fit);
+  EXPECT_EQ(sheet.output, "out.pdf");
+
+  const RenderCommand plain = readRenderCommand({"in", "out.pdf"});
+  EXPECT_EQ(plain.sheet, "");
+  EXPECT_EQ(plain.start, 1u);
+  EXPECT_FALSE(plain.fit);
+  EXPECT_FALSE(plain.listSheets);
+
+  const RenderCommand list = readRenderCommand({"--list-sheets", "avery"});
+  EXPECT_EQ(list.usageError, "");
+  EXPECT_TRUE(list.listSheets);
+  EXPECT_EQ(list.listWord, "avery");
+  EXPECT_EQ(readRenderCommand({"--list-sheets"}).listWord, "");
+
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const Case wrong[] = {
+      {{"--start=2", "in", "out.pdf"}, "--start needs --sheet"},
+      {{"--fit", "in", "out.pdf"}, "--fit needs --sheet"},
+      {{"--sheet=", "in", "out.pdf"}, "--sheet needs the name of a label stock"},
+      {{"--sheet", "Avery 5161", "--start=0", "in", "out.pdf"},
+       "--start takes a cell number from 1, not '0'"},
+      {{"--sheet", "Avery 5161", "--start=first", "in", "out.pdf"},
+       "--start takes a cell number from 1, not 'first'"},
+      {{"--sheet", "Avery 5161", "in"}, "OUTPUT is missing"},
+      {{"--list-sheets", "avery", "dymo"}, "--list-sheets takes one WORD at most"},
+  };
+  for (const Case& c : wrong) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    EXPECT_EQ(readRenderCommand(c.arguments).usageError, c.error);
+  }
+}
+
 TEST(RenderOptions, OutputKindByExtensionAndImageNamesPerPage) {
   EXPECT_EQ(outputFormatOf("a.pdf"), OutputFormat::Pdf);
   EXPECT_EQ(outputFormatOf("dir/a.PdF"), OutputFormat::Pdf);

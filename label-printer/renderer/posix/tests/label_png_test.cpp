@@ -12,9 +12,13 @@
 
 #include "escp_printer.h"
 #include "files.h"
+#include "label_sheet.h"
+#include "label_stock.h"
+#include "label_stocks.h"
 #include "label_streams.h"
 #include "render_file.h"
 #include "scratch_directory.h"
+#include "sheet_encoding.h"
 
 namespace tarvin::render {
 namespace {
@@ -247,6 +251,50 @@ TEST_F(LabelPng, AnImageTooLargeIsRefused) {
                        ": a page of 16800 by 26400 pixels is too large an image; use fewer dots "
                        "per inch");
   EXPECT_FALSE(std::filesystem::exists(scratch_ / "big-1.png"));
+}
+
+// Sheets drawn at 72 dpi, a pixel a point: the ink of each label inside the label's place in
+// its cell, nothing in the cells before the start, and a roll's label turned along it.
+TEST_F(LabelPng, LabelsOnASheetOrRollInkOnlyTheirPlaces) {
+  const LabelStock sheet = fixtures::avery5161();
+  const LabelStock roll = fixtures::brotherDk1201();
+
+  EscpPrinter printer;
+  printer.feed(fixtures::printedRun(3));
+  const RenderOptions options{.dotsPerInch = 72};
+  std::string error;
+  const SheetPlan onSheet = planSheets(sheet, labelSizesOf(printer.pages(), options), 2, false);
+  ASSERT_TRUE(writeSheets(printer.pages(), sheet, onSheet, scratch_ / "sheet.png", options, error))
+      << error;
+  const Image image = readPng(scratch_ / "sheet-1.png");
+  ASSERT_EQ(image.width, 612);
+  ASSERT_EQ(image.height, 792);
+  EXPECT_TRUE(inkBox(image, 0, 0, 612, 36).empty());    // the top margin
+  EXPECT_TRUE(inkBox(image, 0, 36, 306, 108).empty());  // cell 1, before the start
+  // Cells 2, 3 and 4 hold the labels: ink inside 252 x 72 pt at the cell's margin.
+  const int cells[][2] = {{317, 36}, {16, 108}, {317, 108}};
+  for (const auto& cell : cells) {
+    const Box box = inkBox(image, cell[0] - 6, cell[1], cell[0] + 270, cell[1] + 72);
+    EXPECT_FALSE(box.empty()) << cell[0] << "," << cell[1];
+    EXPECT_GE(box.left, cell[0] - 1);
+    EXPECT_LE(box.right, cell[0] + 252);
+  }
+  EXPECT_TRUE(inkBox(image, 0, 180, 612, 792).empty());  // rows 3 to 10
+
+  const SheetPlan onRoll = planSheets(roll, labelSizesOf(printer.pages(), options), 1, false);
+  ASSERT_TRUE(writeSheets(printer.pages(), roll, onRoll, scratch_ / "roll.png", options, error))
+      << error;
+  const Image turned = readPng(scratch_ / "roll-3.png");
+  ASSERT_EQ(turned.width, 82);
+  ASSERT_EQ(turned.height, 255);
+  // The label's 72 pt run across the roll between 5 pt from each edge, its 252 pt along it;
+  // its first line, at its top, is at the right.
+  const Box box = inkBox(turned, 0, 0, 82, 255);
+  ASSERT_FALSE(box.empty());
+  EXPECT_GE(box.left, 5);
+  EXPECT_LE(box.right, 77);
+  EXPECT_GT(box.height(), 180);
+  EXPECT_FALSE(inkBox(turned, 70, 0, 77, 255).empty());
 }
 
 }  // namespace

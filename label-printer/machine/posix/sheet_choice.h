@@ -1,0 +1,23 @@
+// The label stock a run's labels fill: TARVIN_SHEET names it in the template database
+// (label_templates.h), TARVIN_SHEET_START the first sheet's first cell used (from 1).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "label_stock.h"
+
+namespace tarvin {
+
+struct SheetChoice {
+  render::LabelStock stock;
+  size_t start = 1;  // the first sheet's first cell used, from 1
+};
+
+// The stock of TARVIN_SHEET, none when it is not set. False with `error` set when the
+// database cannot be read, names no such stock (the close names are told) or the start is
+// not one of its cells.
+bool sheetFromEnvironment(std::optional<SheetChoice>& sheet, std::string& error);
+
+}  // namespace tarvin
