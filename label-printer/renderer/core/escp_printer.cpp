@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 
 namespace tarvin::render {
 namespace {
@@ -25,7 +26,13 @@ EscpPrinter::EscpPrinter(RenderLimits limits) : pages_(limits, Settings{}.formLe
 bool EscpPrinter::feed(std::span<const uint8_t> bytes) {
   for (uint8_t byte : bytes) {
     if (!pages_.error().empty()) return false;
-    if (reader_.take(byte)) execute(reader_.command());
+    const bool data = reader_.carriesData();
+    const bool complete = reader_.take(byte);
+    if (data) {
+      if (image_.take(byte)) pages_.addBand(image_.place(), image_.columns());
+    } else if (complete) {
+      execute(reader_.command());
+    }
   }
   return pages_.error().empty();
 }
@@ -192,27 +199,32 @@ void EscpPrinter::escape(const Command& command) {
       break;
     }
     case 'K':
-      skipGraphics(command.word(0), 60);
-      break;
     case 'L':
     case 'Y':
-      skipGraphics(command.word(0), 120);
+    case 'Z': {
+      const auto slot = std::string_view("KLYZ").find(static_cast<char>(command.code));
+      startImage(command.word(0), ninePinDensity(s.imageModes[slot]), 1);
       break;
-    case 'Z':
-      skipGraphics(command.word(0), 240);
+    }
+    case '?': {
+      // ESC ? c m: ESC c (K, L, Y or Z) prints in mode m of ESC * from now on.
+      const auto slot = std::string_view("KLYZ").find(static_cast<char>(n));
+      if (slot != std::string_view::npos && ninePinDensity(command.parameters[1]) > 0)
+        s.imageModes[slot] = command.parameters[1];
       break;
+    }
     case '*': {
-      // Densities of the 9-pin modes 0 to 7, then of the 24-pin modes from 32.
-      constexpr int kNinePin[] = {60, 120, 120, 240, 80, 72, 90, 144};
+      // The 9-pin modes 0 to 7 are printed; 24-pin ones, from 32, only move the head.
       constexpr int kTwentyFourPin[] = {60, 120, 0, 0, 0, 0, 90, 180, 360};
-      int density = 0;
-      if (n < 8) density = kNinePin[n];
-      if (n >= 32 && n < 41) density = kTwentyFourPin[n - 32];
-      if (density > 0) skipGraphics(command.word(1), density);
+      if (ninePinDensity(n) > 0) {
+        startImage(command.word(1), ninePinDensity(n), 1);
+      } else if (n >= 32 && n < 41 && kTwentyFourPin[n - 32] > 0) {
+        skipGraphics(command.word(1), kTwentyFourPin[n - 32]);
+      }
       break;
     }
     case '^':
-      if (n <= 1) skipGraphics(command.word(1), n == 0 ? 60 : 120);
+      if (n <= 1) startImage(command.word(1), n == 0 ? 60 : 120, 2);
       break;
     default:
       break;  // skipped: typefaces, character tables, bit-image data, paper handling
@@ -252,9 +264,20 @@ void EscpPrinter::setTabStops(const Command& command) {
     settings_.tabStops[i] = command.parameters[i] * characterAdvance();
 }
 
-// Bit images are not drawn; the print head still moves over them.
+// 24-pin bit images are not drawn; the print head still moves over them.
 void EscpPrinter::skipGraphics(int columns, int dotsPerInch) {
   x_ = std::min(settings_.rightMargin, x_ + columns * (kUnitsPerInch / dotsPerInch));
+}
+
+// The image's columns fire from the print position on, its top pin on the current line; the
+// columns beyond the right margin are not printed.
+void EscpPrinter::startImage(int columns, int dotsPerInch, uint8_t bytesPerColumn) {
+  const int32_t pitch = kUnitsPerInch / dotsPerInch;
+  const int32_t room = std::max(0, (settings_.rightMargin - x_) / pitch);
+  const DotBand place{.x = x_, .top = y_, .pitch = pitch, .first = 0, .count = 0};
+  image_.start(place, static_cast<uint32_t>(columns),
+               static_cast<uint32_t>(std::min(columns, room)), bytesPerColumn);
+  skipGraphics(columns, dotsPerInch);
 }
 
 void EscpPrinter::print(uint8_t character) {

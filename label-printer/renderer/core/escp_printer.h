@@ -1,9 +1,9 @@
 // A 9-pin dot-matrix printer that lays its command stream out on paper instead of printing
 // it: the common ESC/P command set (pitches, line spacings, form length, print modes,
 // positioning, tab stops, margins) moves the print position and sets the style of the
-// characters, which land in pages of the form length (page_model.h). Commands it does not
-// act on are skipped by their length, bit images included; bytes may arrive in pieces of any
-// size, a command split between them.
+// characters, which land in pages of the form length (page_model.h), with the dots of 9-pin
+// bit images. Commands it does not act on are skipped by their length; bytes may arrive in
+// pieces of any size, a command split between them.
 //
 // Characters are code page 437 (32 to 126 and 128 to 255); other control codes are ignored.
 // The paper's left edge is the printer's first column; a line ends at the right margin
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bit_image.h"
 #include "command_reader.h"
 #include "page_builder.h"
 #include "page_model.h"
@@ -61,6 +62,7 @@ class EscpPrinter {
     bool defaultTabs = true;             // every 8 characters; else the stops of ESC D
     std::array<int32_t, 32> tabStops{};  // from the left margin
     uint8_t tabCount = 0;
+    std::array<uint8_t, 4> imageModes{0, 1, 2, 3};  // the ESC * modes of ESC K, L, Y and Z
   };
 
   void execute(const Command& command);
@@ -70,6 +72,7 @@ class EscpPrinter {
   void setFormLength(int32_t length);
   void setTabStops(const Command& command);
   void skipGraphics(int columns, int dotsPerInch);
+  void startImage(int columns, int dotsPerInch, uint8_t bytesPerColumn);
   void print(uint8_t character);
   void tab();
   void carriageReturn();
@@ -81,6 +84,7 @@ class EscpPrinter {
   uint16_t style() const;
 
   CommandReader reader_;
+  BitImage image_;
   PageBuilder pages_;
   Settings settings_;
   int32_t x_ = 0;

@@ -1,5 +1,7 @@
 #include "page_builder.h"
 
+#include <algorithm>
+
 namespace tarvin::render {
 
 bool PageBuilder::add(uint8_t character, const CharacterCell& cell) {
@@ -31,6 +33,31 @@ bool PageBuilder::add(uint8_t character, const CharacterCell& cell) {
                                .first = static_cast<uint32_t>(page.text.size()),
                                .count = 1});
   page.text.push_back(static_cast<char>(character));
+  return true;
+}
+
+bool PageBuilder::addBand(DotBand band, std::span<const uint16_t> columns) {
+  if (!error_.empty()) return false;
+  size_t begin = 0;
+  size_t end = columns.size();
+  while (begin < end && columns[begin] == 0)
+    ++begin;
+  while (end > begin && columns[end - 1] == 0)
+    --end;
+  if (begin == end) return true;
+  if (!currentIsPage_ && !openPage()) return false;
+  if (end - begin > limits_.maxDotColumns - std::min(dotColumns_, limits_.maxDotColumns)) {
+    error_ = "more than " + std::to_string(limits_.maxDotColumns) + " bit-image columns to print";
+    return false;
+  }
+  dotColumns_ += end - begin;
+  Page& page = pages_.back();
+  band.x += static_cast<int32_t>(begin) * band.pitch;
+  band.first = static_cast<uint32_t>(page.columns.size());
+  band.count = static_cast<uint32_t>(end - begin);
+  page.columns.insert(page.columns.end(), columns.begin() + static_cast<ptrdiff_t>(begin),
+                      columns.begin() + static_cast<ptrdiff_t>(end));
+  page.bands.push_back(band);
   return true;
 }
 

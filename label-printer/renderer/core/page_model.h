@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,13 +39,32 @@ struct GlyphRun {
   uint32_t count;
 };
 
+// The print head's pins are 1/72 inch apart; pin 0 is the top one.
+inline constexpr int32_t kPinSpacing = kUnitsPerInch / 72;
+
+// The columns of one bit image on one pass of the head: column i fires at x + i * pitch, its
+// pin k at top + k * kPinSpacing (the dot's top left). Each column is a pin mask, bit k for
+// pin k, in Page::columns[first, first + count).
+struct DotBand {
+  int32_t x;      // from the left edge of the paper
+  int32_t top;    // from the top of the form
+  int32_t pitch;  // from one column to the next: the image's density
+  uint32_t first;
+  uint32_t count;
+};
+
 struct Page {
   int32_t length = 0;  // of the form: the form length in effect when it ended
   std::vector<GlyphRun> runs;
   std::string text;  // the characters of all runs, code page 437
+  std::vector<DotBand> bands;
+  std::vector<uint16_t> columns;  // the pin masks of all bands
 
   std::string_view textOf(const GlyphRun& run) const {
     return std::string_view(text).substr(run.first, run.count);
+  }
+  std::span<const uint16_t> columnsOf(const DotBand& band) const {
+    return std::span<const uint16_t>(columns).subspan(band.first, band.count);
   }
 };
 

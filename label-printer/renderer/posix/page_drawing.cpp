@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "dot_drawing.h"
 #include "glyph_faces.h"
 
 namespace tarvin::render {
@@ -66,6 +67,7 @@ void drawPage(cairo_t* cr, const Page& page, bool withText) {
     }
     if ((run.style & StyleUnderline) != 0) drawUnderline(cr, run);
   }
+  drawDots(cr, page, withText);
 }
 
 }  // namespace tarvin::render

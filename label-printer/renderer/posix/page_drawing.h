@@ -8,7 +8,7 @@
 
 namespace tarvin::render {
 
-// With `withText`, each character also carries its Unicode text (for PDF: copy and search);
+// With `withText` (a PDF), each character also carries its Unicode text (copy and search);
 // otherwise only glyphs are drawn.
 void drawPage(cairo_t* cr, const Page& page, bool withText);
 
