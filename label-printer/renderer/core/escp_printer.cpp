@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "national_sets.h"
+
 namespace tarvin::render {
 namespace {
 
@@ -40,7 +42,7 @@ bool EscpPrinter::feed(std::span<const uint8_t> bytes) {
 void EscpPrinter::execute(const Command& command) {
   switch (command.kind) {
     case Command::Kind::Character:
-      print(command.code);
+      character(command.code);
       break;
     case Command::Kind::Control:
       control(command.code);
@@ -60,9 +62,11 @@ void EscpPrinter::control(uint8_t code) {
       tab();
       break;
     case '\n':
-    case '\v':  // no vertical tab stops are kept: a line feed
       carriageReturn();
       advancePaper(settings_.lineSpacing);
+      break;
+    case '\v':
+      verticalTab();
       break;
     case '\f':
       carriageReturn();
@@ -97,6 +101,64 @@ void EscpPrinter::escape(const Command& command) {
       x_ = s.leftMargin;
       pages_.setLength(s.formLength);
       break;
+    case 'R':
+      if (n < kNationalSets) s.characterSet = n;
+      break;
+    case 't':
+      if (n == 0 || n == '0') s.italicTable = true;
+      if (n == 1 || n == '1') s.italicTable = false;
+      break;
+    case '6':
+      s.upperControls = false;
+      break;
+    case '7':
+      s.upperControls = true;
+      break;
+    case 'w':
+      if (const auto on = onOff(n)) s.doubleHeight = *on;
+      break;
+    case 'x':
+      if (const auto on = onOff(n)) s.letterQuality = *on;
+      break;
+    case 'N':
+      if (n >= 1 && n <= 127 && n * s.lineSpacing < s.formLength)
+        s.perforationSkip = n * s.lineSpacing;
+      break;
+    case 'O':
+      s.perforationSkip = 0;
+      break;
+    case 'B':
+      setVerticalStops(command);
+      break;
+    case 'e': {
+      // ESC e 0 n: a tab stop every n characters; ESC e 1 n: every n lines.
+      const uint8_t every = command.parameters[1];
+      if (every == 0) break;
+      if (n == 0 || n == '0') {
+        s.defaultTabs = false;
+        s.tabCount = 0;
+        for (int32_t stop = every; stop <= 255 && s.tabCount < s.tabStops.size(); stop += every)
+          s.tabStops[s.tabCount++] = stop * characterAdvance();
+      } else if (n == 1 || n == '1') {
+        s.verticalStopCount = 0;
+        for (int32_t stop = every; stop <= 255 && s.verticalStopCount < s.verticalStops.size();
+             stop += every)
+          s.verticalStops[s.verticalStopCount++] = stop * s.lineSpacing;
+      }
+      break;
+    }
+    case 'f': {
+      // ESC f 0 n: n spaces to the right; ESC f 1 n: n lines down.
+      const uint8_t count = command.parameters[1];
+      if (n == 0 || n == '0') {
+        x_ = std::min(s.rightMargin, x_ + count * characterAdvance());
+      } else if (n == 1 || n == '1') {
+        carriageReturn();
+        for (uint8_t line = 0; line < count; ++line)
+          advancePaper(s.lineSpacing);
+      }
+      break;
+    }
     case 'C':
       // ESC C n: n lines of the current spacing; ESC C NUL n: n inches.
       if (n != 0 && n <= 127) setFormLength(n * s.lineSpacing);
@@ -182,7 +244,12 @@ void EscpPrinter::escape(const Command& command) {
       setTabStops(command);
       break;
     case 'l':
-      if (n * characterAdvance() < s.rightMargin) s.leftMargin = n * characterAdvance();
+      // The printer starts the line it is set on at the new margin, unless printing on it
+      // has passed the margin already.
+      if (n * characterAdvance() < s.rightMargin) {
+        if (x_ == s.leftMargin || x_ < n * characterAdvance()) x_ = n * characterAdvance();
+        s.leftMargin = n * characterAdvance();
+      }
       break;
     case 'Q':
       if (n * characterAdvance() > s.leftMargin && n * characterAdvance() <= kMaxLineWidth)
@@ -253,6 +320,7 @@ void EscpPrinter::setFormLength(int32_t length) {
   if (y_ > 0 && pages_.lastPageOpen()) pages_.endForm(y_);
   y_ = 0;
   settings_.formLength = length;
+  settings_.perforationSkip = 0;
   pages_.setLength(length);
 }
 
@@ -280,6 +348,48 @@ void EscpPrinter::startImage(int columns, int dotsPerInch, uint8_t bytesPerColum
   skipGraphics(columns, dotsPerInch);
 }
 
+// ESC B: lines of the current spacing from the top of the form; an empty list clears them.
+void EscpPrinter::setVerticalStops(const Command& command) {
+  settings_.verticalStopCount = command.count;
+  for (uint8_t i = 0; i < command.count; ++i)
+    settings_.verticalStops[i] = command.parameters[i] * settings_.lineSpacing;
+}
+
+// VT: to the next vertical stop below; a line feed when there are none, the top of the next
+// form when the paper is at or past the last.
+void EscpPrinter::verticalTab() {
+  const Settings& s = settings_;
+  carriageReturn();
+  if (s.verticalStopCount == 0) {
+    advancePaper(s.lineSpacing);
+    return;
+  }
+  for (uint8_t i = 0; i < s.verticalStopCount; ++i) {
+    if (s.verticalStops[i] > y_) {
+      advancePaper(s.verticalStops[i] - y_);
+      return;
+    }
+  }
+  nextForm();
+}
+
+// A character code as the printer's character tables take it.
+void EscpPrinter::character(uint8_t code) {
+  const Settings& s = settings_;
+  if (code >= 0x80 && code < 0xA0 && s.upperControls) {
+    control(code & 0x7F);
+    return;
+  }
+  if (code >= 0x80 && s.italicTable) {
+    const bool italic = s.italic;
+    settings_.italic = true;
+    print(code & 0x7F);
+    settings_.italic = italic;
+    return;
+  }
+  print(code);
+}
+
 void EscpPrinter::print(uint8_t character) {
   if (x_ + characterWidth() > settings_.rightMargin) {
     carriageReturn();
@@ -291,8 +401,10 @@ void EscpPrinter::print(uint8_t character) {
       .top = y_ + (settings_.script == Script::Sub ? kLineHeight / 2 : 0),
       .width = characterWidth(),
       .advance = characterAdvance(),
-      .height = script ? kLineHeight / 2 : kLineHeight,
+      .height = (script ? kLineHeight / 2 : kLineHeight) * (settings_.doubleHeight ? 2 : 1),
       .style = style(),
+      .characterSet = settings_.characterSet,
+      .letterQuality = settings_.letterQuality,
   };
   if (pages_.add(character, cell)) x_ += cell.advance;
 }
@@ -318,9 +430,10 @@ void EscpPrinter::carriageReturn() {
 }
 
 // Past the end of the form the paper moves on to the top of the next one.
+// With ESC N, already where the blank stretch at its foot begins.
 void EscpPrinter::advancePaper(int32_t distance) {
   y_ += distance;
-  if (y_ >= settings_.formLength) nextForm();
+  if (y_ >= settings_.formLength - settings_.perforationSkip) nextForm();
 }
 
 void EscpPrinter::nextForm() {
@@ -361,6 +474,7 @@ uint16_t EscpPrinter::style() const {
   if (s.condensed && s.pitch != Pitch::Fifteen) bits |= StyleCondensed;
   if (s.script == Script::Sub) bits |= StyleSubscript;
   if (s.script == Script::Super) bits |= StyleSuperscript;
+  if (s.doubleHeight) bits |= StyleDoubleHeight;
   return bits;
 }
 

@@ -5,7 +5,8 @@
 // bit images. Commands it does not act on are skipped by their length; bytes may arrive in
 // pieces of any size, a command split between them.
 //
-// Characters are code page 437 (32 to 126 and 128 to 255); other control codes are ignored.
+// Characters are code page 437 (32 to 126 and 128 to 255), with the national sets of ESC R
+// and the italic upper half of ESC t 0; other control codes are ignored.
 // The paper's left edge is the printer's first column; a line ends at the right margin
 // (80 columns of 10 cpi by default), where the printer starts a new line by itself.
 #pragma once
@@ -63,6 +64,14 @@ class EscpPrinter {
     std::array<int32_t, 32> tabStops{};  // from the left margin
     uint8_t tabCount = 0;
     std::array<uint8_t, 4> imageModes{0, 1, 2, 3};  // the ESC * modes of ESC K, L, Y and Z
+    uint8_t characterSet = 0;                       // ESC R
+    bool italicTable = false;                       // ESC t 0: 128 to 255 are 0 to 127 in italics
+    bool upperControls = false;               // ESC 7: 128 to 159 are control codes, not characters
+    bool doubleHeight = false;                // ESC w
+    bool letterQuality = false;               // ESC x
+    int32_t perforationSkip = 0;              // ESC N: the blank stretch at the foot of each form
+    std::array<int32_t, 16> verticalStops{};  // ESC B, ESC e 1: from the top of the form
+    uint8_t verticalStopCount = 0;
   };
 
   void execute(const Command& command);
@@ -71,6 +80,9 @@ class EscpPrinter {
   void selectMaster(uint8_t bits);
   void setFormLength(int32_t length);
   void setTabStops(const Command& command);
+  void setVerticalStops(const Command& command);
+  void verticalTab();
+  void character(uint8_t code);
   void skipGraphics(int columns, int dotsPerInch);
   void startImage(int columns, int dotsPerInch, uint8_t bytesPerColumn);
   void print(uint8_t character);

@@ -17,6 +17,7 @@ bool PageBuilder::add(uint8_t character, const CharacterCell& cell) {
     GlyphRun& last = page.runs.back();
     if (last.top == cell.top && last.width == cell.width && last.advance == cell.advance &&
         last.height == cell.height && last.style == cell.style &&
+        last.characterSet == cell.characterSet && last.letterQuality == cell.letterQuality &&
         last.x + static_cast<int32_t>(last.count) * last.advance == cell.x &&
         last.first + last.count == page.text.size()) {
       ++last.count;
@@ -31,7 +32,9 @@ bool PageBuilder::add(uint8_t character, const CharacterCell& cell) {
                                .height = cell.height,
                                .style = cell.style,
                                .first = static_cast<uint32_t>(page.text.size()),
-                               .count = 1});
+                               .count = 1,
+                               .characterSet = cell.characterSet,
+                               .letterQuality = cell.letterQuality});
   page.text.push_back(static_cast<char>(character));
   return true;
 }

@@ -30,6 +30,8 @@ struct CharacterCell {
   int32_t advance;
   int32_t height;
   uint16_t style;
+  uint8_t characterSet = 0;
+  bool letterQuality = false;
 };
 
 class PageBuilder {

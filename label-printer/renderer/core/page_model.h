@@ -24,6 +24,7 @@ enum Style : uint16_t {
   StyleCondensed = 1 << 5,
   StyleSubscript = 1 << 6,
   StyleSuperscript = 1 << 7,
+  StyleDoubleHeight = 1 << 8,
 };
 
 // Characters printed one after another on one line in one style. Character i occupies the
@@ -33,10 +34,12 @@ struct GlyphRun {
   int32_t top;      // from the top of the form
   int32_t width;    // of one character: the pitch, doubled in double width
   int32_t advance;  // from one character to the next: the width and any extra spacing
-  int32_t height;   // of the cell: a full line's 9 dots, half of that for sub- and superscript
+  int32_t height;   // of the cell: a full line's 9 dots, half for scripts, twice in double height
   uint16_t style;   // Style bits
   uint32_t first;   // the characters are Page::text[first, first + count)
   uint32_t count;
+  uint8_t characterSet = 0;    // the national set of ESC R (national_sets.h)
+  bool letterQuality = false;  // ESC x 1: more dots to a character in the dot look
 };
 
 // The print head's pins are 1/72 inch apart; pin 0 is the top one.

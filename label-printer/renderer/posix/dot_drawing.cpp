@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace tarvin::render {
@@ -66,29 +67,17 @@ class DotStamps {
   std::array<std::vector<uint8_t>, kPhases * kPhases> stamps_;
 };
 
-// The band's dots in an A8 image at `scale` pixels a unit, from pixel (originX, originY).
-cairo_surface_t* bandImage(const Page& page, const DotBand& band, const DotStamps& stamps,
-                           double scale, double originX, double originY) {
-  const double width = (static_cast<double>(band.count - 1) * band.pitch + kPinSpacing) * scale;
-  const double height = kPins * kPinSpacing * scale;
-  cairo_surface_t* image =
-      cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(std::ceil(width)) + 2,
-                                 static_cast<int>(std::ceil(height)) + 2);
+// The dots in an A8 image at `scale` pixels a unit, from pixel (originX, originY), `width`
+// by `height` pixels.
+cairo_surface_t* dotImage(std::span<const DotSpot> dots, const DotStamps& stamps, double scale,
+                          double originX, double originY, int width, int height) {
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
   if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) return image;
   cairo_surface_flush(image);
   uint8_t* data = cairo_image_surface_get_data(image);
   const int stride = cairo_image_surface_get_stride(image);
-  const int pixelsAcross = cairo_image_surface_get_width(image);
-  const int pixelsDown = cairo_image_surface_get_height(image);
-  const auto columns = page.columnsOf(band);
-  for (size_t i = 0; i < columns.size(); ++i) {
-    const double x = (band.x + static_cast<double>(i) * band.pitch) * scale - originX;
-    for (int pin = 0; pin < kPins; ++pin) {
-      if ((columns[i] & (1u << pin)) == 0) continue;
-      const double y = (band.top + pin * kPinSpacing) * scale - originY;
-      stamps.stamp(data, stride, pixelsAcross, pixelsDown, x, y);
-    }
-  }
+  for (const DotSpot& dot : dots)
+    stamps.stamp(data, stride, width, height, dot.x * scale - originX, dot.y * scale - originY);
   cairo_surface_mark_dirty(image);
   return image;
 }
@@ -121,8 +110,8 @@ cairo_surface_t* stencilOf(cairo_surface_t* grey) {
 
 }  // namespace
 
-void drawDots(cairo_t* cr, const Page& page, bool vectorTarget) {
-  if (page.bands.empty()) return;
+void drawDotGroup(cairo_t* cr, std::span<const DotSpot> dots, double diameter, bool vectorTarget) {
+  if (dots.empty()) return;
   double scale = static_cast<double>(kVectorDotsPerInch) / kUnitsPerInch;
   if (!vectorTarget) {
     double across = 1;
@@ -130,18 +119,41 @@ void drawDots(cairo_t* cr, const Page& page, bool vectorTarget) {
     cairo_user_to_device_distance(cr, &across, &down);
     scale = across;
   }
-  const DotStamps stamps(kPinSpacing * scale);
+  double left = dots.front().x, top = dots.front().y, right = left, bottom = top;
+  for (const DotSpot& dot : dots) {
+    left = std::min(left, dot.x);
+    right = std::max(right, dot.x);
+    top = std::min(top, dot.y);
+    bottom = std::max(bottom, dot.y);
+  }
+  // Whole pixels from the page's origin, so that a raster target takes the image as it is.
+  const double originX = std::floor(left * scale);
+  const double originY = std::floor(top * scale);
+  const DotStamps stamps(diameter * scale);
+  const int width = static_cast<int>(std::ceil((right + diameter) * scale - originX)) + 2;
+  const int height = static_cast<int>(std::ceil((bottom + diameter) * scale - originY)) + 2;
+  cairo_surface_t* image = dotImage(dots, stamps, scale, originX, originY, width, height);
+  if (vectorTarget) image = stencilOf(image);
+  cairo_save(cr);
+  cairo_scale(cr, 1 / scale, 1 / scale);
+  cairo_mask_surface(cr, image, originX, originY);
+  cairo_restore(cr);
+  cairo_surface_destroy(image);
+}
+
+void drawDots(cairo_t* cr, const Page& page, bool vectorTarget) {
+  std::vector<DotSpot> dots;
   for (const DotBand& band : page.bands) {
-    // Whole pixels from the page's origin, so that a raster target takes the image as it is.
-    const double originX = std::floor(band.x * scale);
-    const double originY = std::floor(band.top * scale);
-    cairo_surface_t* image = bandImage(page, band, stamps, scale, originX, originY);
-    if (vectorTarget) image = stencilOf(image);
-    cairo_save(cr);
-    cairo_scale(cr, 1 / scale, 1 / scale);
-    cairo_mask_surface(cr, image, originX, originY);
-    cairo_restore(cr);
-    cairo_surface_destroy(image);
+    dots.clear();
+    const auto columns = page.columnsOf(band);
+    for (size_t i = 0; i < columns.size(); ++i) {
+      for (int pin = 0; pin < kPins; ++pin) {
+        if ((columns[i] & (1u << pin)) == 0) continue;
+        dots.push_back({band.x + static_cast<double>(i) * band.pitch,
+                        static_cast<double>(band.top + pin * kPinSpacing)});
+      }
+    }
+    drawDotGroup(cr, dots, kPinSpacing, vectorTarget);
   }
 }
 

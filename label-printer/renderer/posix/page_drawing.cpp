@@ -49,11 +49,11 @@ void drawPage(cairo_t* cr, const Page& page, bool withText) {
     const std::string_view characters = page.textOf(run);
     for (size_t i = 0; i < characters.size(); ++i) {
       const auto character = static_cast<uint8_t>(characters[i]);
-      glyphs.push_back({.index = faces.glyph(bold, character),
+      glyphs.push_back({.index = faces.glyph(bold, run.characterSet, character),
                         .x = run.x + static_cast<double>(i) * run.advance,
                         .y = baseline});
       if (withText) {
-        const std::string& utf8 = faces.utf8(character);
+        const std::string& utf8 = faces.utf8(run.characterSet, character);
         text += utf8;
         clusters.push_back({.num_bytes = static_cast<int>(utf8.size()), .num_glyphs = 1});
       }
