@@ -104,9 +104,8 @@ void EscpPrinter::escape(const Command& command) {
     case 'R':
       if (n < kNationalSets) s.characterSet = n;
       break;
-    case 't':
-      if (n == 0 || n == '0') s.italicTable = true;
-      if (n == 1 || n == '1') s.italicTable = false;
+    case 't':  // 0: the italic table, 1: the graphics characters
+      if (const auto graphics = onOff(n)) s.italicTable = !*graphics;
       break;
     case '6':
       s.upperControls = false;

@@ -36,6 +36,8 @@ std::string_view renderUsage() {
          "\n"
          "  --page-width=INCHES  width of the paper, 0.5 to 14 (default 3.5, the label stock)\n"
          "  --dpi=N              resolution of PNG images, 30 to 1200 (default 300)\n"
+         "  --look=smooth|dots   characters as smooth outlines (the default) or as the\n"
+         "                       printer's dots\n"
          "  --help               show this text and exit\n"
          "\n"
          "Exit status: 0 when every page was written, 1 when the input or output failed,\n"
@@ -62,7 +64,7 @@ RenderCommand readRenderCommand(const std::vector<std::string>& arguments) {
     }
     const size_t equals = argument.find('=');
     const std::string option = argument.substr(0, equals);
-    if (option != "--dpi" && option != "--page-width") {
+    if (option != "--dpi" && option != "--page-width" && option != "--look") {
       command.usageError = "unknown option " + quoted(option);
       break;
     }
@@ -75,7 +77,11 @@ RenderCommand readRenderCommand(const std::vector<std::string>& arguments) {
       command.usageError = "option " + quoted(option) + " needs a value";
       break;
     }
-    if (option == "--dpi") {
+    if (option == "--look") {
+      const auto look = lookOf(value);
+      if (look) command.options.look = *look;
+      if (!look) command.usageError = "--look takes smooth or dots, not " + quoted(value);
+    } else if (option == "--dpi") {
       const auto dpi = numberOf<int>(value, kMinDotsPerInch, kMaxDotsPerInch);
       if (dpi) command.options.dotsPerInch = *dpi;
       if (!dpi) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dot_drawing.h"
+#include "dot_look.h"
 #include "glyph_faces.h"
 
 namespace tarvin::render {
@@ -17,6 +18,8 @@ constexpr double kItalicSlant = 0.2;  // run per rise of the slanted strokes
 // The underline: the dot row at the foot of the cell.
 constexpr double kUnderlineShare = 17.0 / 18.0;
 constexpr double kUnderlineThickness = 1.0 / 12.0;
+// Text drawn with no ink at all is left out of a PDF; this little shows on no screen or paper.
+constexpr double kHiddenInk = 1.0 / 255;
 
 void drawUnderline(cairo_t* cr, const GlyphRun& run) {
   const double thickness = run.height * kUnderlineThickness;
@@ -27,12 +30,20 @@ void drawUnderline(cairo_t* cr, const GlyphRun& run) {
 
 }  // namespace
 
-void drawPage(cairo_t* cr, const Page& page, bool withText) {
+void drawPage(cairo_t* cr, const Page& page, bool withText, Look look) {
   const GlyphFaces& faces = GlyphFaces::shared();
   std::vector<cairo_glyph_t> glyphs;
   std::vector<cairo_text_cluster_t> clusters;
   std::string text;
   for (const GlyphRun& run : page.runs) {
+    // In the dot look a PDF keeps the text, hidden under the dots, for copying and search.
+    const bool dots = look == Look::Dots;
+    if (dots) drawDotRun(cr, page, run, withText);
+    if (dots && !withText) continue;
+    if (dots) {
+      cairo_save(cr);
+      cairo_set_source_rgba(cr, 0, 0, 0, kHiddenInk);
+    }
     const bool bold = (run.style & (StyleEmphasized | StyleDoubleStrike)) != 0;
     cairo_set_font_face(cr, faces.face(bold));
     // Each glyph fills its cell's width; capitals stand kCapitalShare of its height.
@@ -65,7 +76,8 @@ void drawPage(cairo_t* cr, const Page& page, bool withText) {
     } else {
       cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
     }
-    if ((run.style & StyleUnderline) != 0) drawUnderline(cr, run);
+    if ((run.style & StyleUnderline) != 0 && !dots) drawUnderline(cr, run);
+    if (dots) cairo_restore(cr);
   }
   drawDots(cr, page, withText);
 }
