@@ -31,27 +31,8 @@ uint32_t pixelsPerMetre(const std::string& path) {
   return value;
 }
 
-struct Box {
-  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // right and bottom inclusive
-  bool empty() const { return right < 0; }
-  int width() const { return right - left + 1; }
-  int height() const { return bottom - top + 1; }
-};
-
-// The box around the ink darker than half inside [left, right) x [top, bottom).
-Box inkBox(const Image& image, int left, int top, int right, int bottom) {
-  Box box;
-  for (int y = std::max(0, top); y < std::min(image.height, bottom); ++y) {
-    for (int x = std::max(0, left); x < std::min(image.width, right); ++x) {
-      if (image.at(x, y) < 128) continue;
-      box.left = std::min(box.left, x);
-      box.right = std::max(box.right, x);
-      box.top = std::min(box.top, y);
-      box.bottom = std::max(box.bottom, y);
-    }
-  }
-  return box;
-}
+using test::Box;
+using test::inkBox;
 
 int64_t inkTotal(const Image& image) {
   int64_t total = 0;

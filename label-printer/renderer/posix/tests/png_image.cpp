@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace tarvin::render::test {
@@ -25,6 +26,20 @@ Image readPng(const std::string& path) {
   }
   cairo_surface_destroy(surface);
   return image;
+}
+
+Box inkBox(const Image& image, int left, int top, int right, int bottom) {
+  Box box;
+  for (int y = std::max(0, top); y < std::min(image.height, bottom); ++y) {
+    for (int x = std::max(0, left); x < std::min(image.width, right); ++x) {
+      if (image.at(x, y) < 128) continue;
+      box.left = std::min(box.left, x);
+      box.right = std::max(box.right, x);
+      box.top = std::min(box.top, y);
+      box.bottom = std::max(box.bottom, y);
+    }
+  }
+  return box;
 }
 
 }  // namespace tarvin::render::test

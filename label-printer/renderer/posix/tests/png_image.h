@@ -18,4 +18,14 @@ struct Image {
 
 Image readPng(const std::string& path);
 
+struct Box {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // right and bottom inclusive
+  bool empty() const { return right < 0; }
+  int width() const { return right - left + 1; }
+  int height() const { return bottom - top + 1; }
+};
+
+// The box around the ink darker than half inside [left, right) x [top, bottom).
+Box inkBox(const Image& image, int left, int top, int right, int bottom);
+
 }  // namespace tarvin::render::test
