@@ -19,7 +19,11 @@ namespace {
 // printer's own bytes.
 std::unique_ptr<HostPrinter> openPrinter(std::string target) {
   if (!target.starts_with('|') && render::outputFormatOf(target)) {
-    return std::make_unique<RenderingPrinter>(std::move(target));
+    auto printer = std::make_unique<RenderingPrinter>(std::move(target));
+    // TARVIN_LOOK=dots draws the labels in the printer's dots; anything else smooth.
+    const char* look = std::getenv("TARVIN_LOOK");
+    if (look != nullptr) printer->setLook(render::lookOf(look).value_or(render::Look::Smooth));
+    return printer;
   }
   return std::make_unique<PrinterPort>(std::move(target));
 }

@@ -75,7 +75,7 @@ PrinterStatus RenderingPrinter::deliver() {
     DeferredSignals deferred;
     HeldSignals held;
     errno = 0;
-    written = render::writePages(delivered_, target_, {}, error, static_cast<size_t>(inFile));
+    written = render::writePages(delivered_, target_, options_, error, static_cast<size_t>(inFile));
     reason = errno;
   }
   if (!written) {

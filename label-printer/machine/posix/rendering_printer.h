@@ -19,6 +19,7 @@
 #include "escp_printer.h"
 #include "host_printer.h"
 #include "page_model.h"
+#include "render_options.h"
 
 namespace tarvin {
 
@@ -26,6 +27,9 @@ class RenderingPrinter : public HostPrinter {
  public:
   // `target` ends in .pdf or .png; `limits` bound what one run may hold.
   explicit RenderingPrinter(std::string target, render::RenderLimits limits = {});
+
+  // How the characters are drawn from now on (render_options.h); smooth until set.
+  void setLook(render::Look look) { options_.look = look; }
 
   PrinterStatus write(uint8_t byte) override;
   // "labels.pdf (page 3)" or "labels-3.png" for the last label in the file.
@@ -41,6 +45,7 @@ class RenderingPrinter : public HostPrinter {
   void giveUp();
 
   std::string target_;
+  render::RenderOptions options_;
   render::EscpPrinter printer_;
   std::vector<render::Page> delivered_;  // the pages in the file
   size_t settled_ = 0;                   // forms of printer_ delivered or given up

@@ -58,7 +58,8 @@ void checkPages(const EscpPrinter& printer) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   // The first byte chooses where the stream is split in two and, from 0xC0 up, that the pages
-  // are drawn too (drawing is slow enough to hide the layout's paths if done every time).
+  // are drawn too (drawing is slow enough to hide the layout's paths if done every time), in
+  // the dot look when it is odd.
   const std::span<const uint8_t> stream(data + 1, size - 1);
   const size_t split = stream.empty() ? 0 : data[0] % (stream.size() + 1);
   EscpPrinter printer(kLimits);
@@ -69,11 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkPages(printer);
   if (data[0] < 0xC0 || printer.pages().empty()) return 0;
 
+  const Look look = (data[0] & 1) != 0 ? Look::Dots : Look::Smooth;
   std::vector<uint8_t> bytes;
   std::string error;
-  check(encodePdf(printer.pages(), {}, bytes, error));
+  check(encodePdf(printer.pages(), {.look = look}, bytes, error));
   check(bytes.size() > 4 && bytes[0] == '%');
   bytes.clear();
-  check(encodePng(printer.pages().front(), {.dotsPerInch = 40}, bytes, error));
+  check(encodePng(printer.pages().front(), {.dotsPerInch = 40, .look = look}, bytes, error));
   return 0;
 }

@@ -55,8 +55,11 @@ Matrix rasterise(unsigned long glyph, bool italic, int columns, int rows) {
           for (int x = column * kSupersample; x < (column + 1) * kSupersample; ++x)
             ink += data[static_cast<ptrdiff_t>(y) * stride + x];
         }
-        matrix.dots[static_cast<size_t>(row) * columns + column] =
-            ink >= kInkShare * kSupersample * kSupersample;
+        // The head cannot fire a pin again at the very next place of a row: the printer's
+        // characters never have two dots side by side there.
+        const size_t at = static_cast<size_t>(row) * columns + column;
+        const bool afterDot = column > 0 && matrix.dots[at - 1];
+        matrix.dots[at] = !afterDot && ink >= kInkShare * kSupersample * kSupersample;
       }
     }
   }

@@ -2,7 +2,8 @@
 // once onto the printer's character matrix (12 columns by 9 rows to a cell in draft, 24 by 18
 // in letter quality, twice the columns in double width and the rows in double height, spread
 // over the cell)
-// and each inked place of the matrix is a round dot of the pin's diameter. Emphasized prints
+// and each inked place of the matrix is a round dot of the pin's diameter, never two side by
+// side in a row, as the head cannot fire a pin twice in a row so quickly. Emphasized prints
 // every dot again 1/120 inch to the right, double strike 1/216 inch lower; underline is a row
 // of dots at the foot of the cell.
 #pragma once
