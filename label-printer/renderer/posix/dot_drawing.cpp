@@ -46,7 +46,8 @@ class DotStamps {
 
   int size() const { return size_; }
 
-  // Ink at (x, y) in pixels, the dot's top left, into `image` where it is darker.
+  // Ink at (x, y) in pixels, the dot's top left, added to `image`: where dots overlap a pixel
+  // they cover it together, so that a solid area is solid at any resolution.
   void stamp(uint8_t* image, int stride, int width, int height, double x, double y) const {
     const int left = static_cast<int>(std::floor(x));
     const int top = static_cast<int>(std::floor(y));
@@ -57,7 +58,8 @@ class DotStamps {
       uint8_t* line = image + static_cast<ptrdiff_t>(top + row) * stride;
       for (int column = std::max(0, -left); column < size_ && left + column < width; ++column) {
         uint8_t& pixel = line[left + column];
-        pixel = std::max(pixel, dot[static_cast<size_t>(row) * size_ + column]);
+        pixel = static_cast<uint8_t>(
+            std::min(255, pixel + dot[static_cast<size_t>(row) * size_ + column]));
       }
     }
   }
