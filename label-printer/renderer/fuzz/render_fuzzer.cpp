@@ -15,7 +15,7 @@ namespace {
 using namespace tarvin::render;
 
 // Small limits keep every input quick to draw; the layout's own paths are the same.
-constexpr RenderLimits kLimits{.maxPages = 8, .maxCharacters = 2048, .maxDotColumns = 8192};
+constexpr RenderLimits kLimits{.maxPages = 8, .maxCharacters = 2048, .maxDotColumns = 2048};
 
 void check(bool holds) {
   if (!holds) std::abort();
@@ -58,8 +58,8 @@ void checkPages(const EscpPrinter& printer) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   // The first byte chooses where the stream is split in two and, from 0xC0 up, that the pages
-  // are drawn too (drawing is slow enough to hide the layout's paths if done every time), in
-  // the dot look when it is odd.
+  // are drawn too (drawing is slow enough to hide the layout's paths if done every time), from
+  // 0xF0 up in the dot look, slower still.
   const std::span<const uint8_t> stream(data + 1, size - 1);
   const size_t split = stream.empty() ? 0 : data[0] % (stream.size() + 1);
   EscpPrinter printer(kLimits);
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkPages(printer);
   if (data[0] < 0xC0 || printer.pages().empty()) return 0;
 
-  const Look look = (data[0] & 1) != 0 ? Look::Dots : Look::Smooth;
+  const Look look = data[0] >= 0xF0 ? Look::Dots : Look::Smooth;
   std::vector<uint8_t> bytes;
   std::string error;
   check(encodePdf(printer.pages(), {.look = look}, bytes, error));
