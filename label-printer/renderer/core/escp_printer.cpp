@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "national_sets.h"
+#include "proportional_widths.h"
 
 namespace tarvin::render {
 namespace {
@@ -118,6 +119,9 @@ void EscpPrinter::escape(const Command& command) {
       break;
     case 'x':
       if (const auto on = onOff(n)) s.letterQuality = *on;
+      break;
+    case 'p':
+      if (const auto on = onOff(n)) s.proportional = *on;
       break;
     case 'N':
       if (n >= 1 && n <= 127 && n * s.lineSpacing < s.formLength)
@@ -390,7 +394,10 @@ void EscpPrinter::character(uint8_t code) {
 }
 
 void EscpPrinter::print(uint8_t character) {
-  if (x_ + characterWidth() > settings_.rightMargin) {
+  const bool doubled = settings_.doubleWidth || settings_.doubleWidthLine;
+  const int32_t width =
+      settings_.proportional ? proportionalWidth(character) * (doubled ? 2 : 1) : characterWidth();
+  if (x_ + width > settings_.rightMargin) {
     carriageReturn();
     advancePaper(settings_.lineSpacing);
   }
@@ -398,8 +405,8 @@ void EscpPrinter::print(uint8_t character) {
   const CharacterCell cell{
       .x = x_,
       .top = y_ + (settings_.script == Script::Sub ? kLineHeight / 2 : 0),
-      .width = characterWidth(),
-      .advance = characterAdvance(),
+      .width = width,
+      .advance = width + (doubled ? 2 : 1) * settings_.extraSpacing,
       .height = (script ? kLineHeight / 2 : kLineHeight) * (settings_.doubleHeight ? 2 : 1),
       .style = style(),
       .characterSet = settings_.characterSet,
@@ -440,12 +447,14 @@ void EscpPrinter::nextForm() {
   y_ = 0;
 }
 
+// In proportional spacing, the pica width: for margins, tabs and the like.
 int32_t EscpPrinter::characterWidth() const {
   // 10, 12 and 15 cpi; condensed about 17.1 and 20 cpi (7/120 and 6/120 inch).
   int32_t width = kUnitsPerInch / 10;
-  switch (settings_.pitch) {
+  switch (settings_.proportional ? Pitch::Pica : settings_.pitch) {
     case Pitch::Pica:
-      width = settings_.condensed ? kUnitsPerInch * 7 / 120 : kUnitsPerInch / 10;
+      width = settings_.condensed && !settings_.proportional ? kUnitsPerInch * 7 / 120
+                                                             : kUnitsPerInch / 10;
       break;
     case Pitch::Elite:
       width = settings_.condensed ? kUnitsPerInch / 20 : kUnitsPerInch / 12;
@@ -470,10 +479,11 @@ uint16_t EscpPrinter::style() const {
   if (s.underline) bits |= StyleUnderline;
   if (s.italic) bits |= StyleItalic;
   if (s.doubleWidth || s.doubleWidthLine) bits |= StyleDoubleWidth;
-  if (s.condensed && s.pitch != Pitch::Fifteen) bits |= StyleCondensed;
+  if (s.condensed && s.pitch != Pitch::Fifteen && !s.proportional) bits |= StyleCondensed;
   if (s.script == Script::Sub) bits |= StyleSubscript;
   if (s.script == Script::Super) bits |= StyleSuperscript;
   if (s.doubleHeight) bits |= StyleDoubleHeight;
+  if (s.proportional) bits |= StyleProportional;
   return bits;
 }
 

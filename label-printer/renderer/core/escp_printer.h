@@ -69,6 +69,7 @@ class EscpPrinter {
     bool upperControls = false;               // ESC 7: 128 to 159 are control codes, not characters
     bool doubleHeight = false;                // ESC w
     bool letterQuality = false;               // ESC x
+    bool proportional = false;                // ESC p
     int32_t perforationSkip = 0;              // ESC N: the blank stretch at the foot of each form
     std::array<int32_t, 16> verticalStops{};  // ESC B, ESC e 1: from the top of the form
     uint8_t verticalStopCount = 0;

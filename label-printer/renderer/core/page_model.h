@@ -25,6 +25,7 @@ enum Style : uint16_t {
   StyleSubscript = 1 << 6,
   StyleSuperscript = 1 << 7,
   StyleDoubleHeight = 1 << 8,
+  StyleProportional = 1 << 9,  // drawn with the proportional face, as wide as its cell
 };
 
 // Characters printed one after another on one line in one style. Character i occupies the

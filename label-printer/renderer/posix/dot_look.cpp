@@ -1,5 +1,6 @@
 #include "dot_look.h"
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -26,10 +27,10 @@ struct Matrix {
   std::vector<bool> dots;
 };
 
-// The glyph drawn with supersampling into a matrix of `columns` by `rows` places, each inked
-// where the glyph covers enough of it.
-Matrix rasterise(unsigned long glyph, bool italic, int columns, int rows) {
-  const GlyphFaces& faces = GlyphFaces::shared();
+// The glyph of `faces` drawn with supersampling into a matrix of `columns` by `rows` places,
+// each inked where the glyph covers enough of it; its advance is `advanceShare` of the width.
+Matrix rasterise(const GlyphFaces& faces, unsigned long glyph, double advanceShare, bool italic,
+                 int columns, int rows) {
   const int width = columns * kSupersample;
   const int height = rows * kSupersample;
   Matrix matrix{columns, rows, std::vector<bool>(static_cast<size_t>(columns) * rows)};
@@ -38,8 +39,8 @@ Matrix rasterise(unsigned long glyph, bool italic, int columns, int rows) {
   cairo_set_font_face(cr, faces.face(false));
   const double yScale = height * kCapitalShare / faces.capitalHeight();
   cairo_matrix_t font;
-  cairo_matrix_init(&font, width / faces.advance(), 0, italic ? -kItalicSlant * yScale : 0, yScale,
-                    0, 0);
+  cairo_matrix_init(&font, width * advanceShare / faces.advance(), 0,
+                    italic ? -kItalicSlant * yScale : 0, yScale, 0, 0);
   cairo_set_font_matrix(cr, &font);
   const cairo_glyph_t shape{.index = glyph, .x = 0, .y = height * kBaselineShare};
   cairo_show_glyphs(cr, &shape, 1);
@@ -68,22 +69,35 @@ Matrix rasterise(unsigned long glyph, bool italic, int columns, int rows) {
 }
 
 // Each glyph is rasterised once per process for each matrix it is printed in.
-const Matrix& matrixOf(unsigned long glyph, bool italic, int columns, int rows) {
-  static std::map<std::tuple<unsigned long, bool, int, int>, Matrix> matrices;
-  const auto key = std::make_tuple(glyph, italic, columns, rows);
+const Matrix& matrixOf(const GlyphFaces& faces, unsigned long glyph, double advanceShare,
+                       bool italic, int columns, int rows) {
+  using Key = std::tuple<const GlyphFaces*, unsigned long, double, bool, int, int>;
+  static std::map<Key, Matrix> matrices;
+  const Key key{&faces, glyph, advanceShare, italic, columns, rows};
   auto found = matrices.find(key);
-  if (found == matrices.end())
-    found = matrices.emplace(key, rasterise(glyph, italic, columns, rows)).first;
+  if (found == matrices.end()) {
+    found =
+        matrices.emplace(key, rasterise(faces, glyph, advanceShare, italic, columns, rows)).first;
+  }
   return found->second;
 }
 
 }  // namespace
 
+double proportionalEmWidth(const GlyphRun& run) {
+  return kUnitsPerInch / 10.0 * ((run.style & StyleDoubleWidth) != 0 ? 2 : 1);
+}
+
 void drawDotRun(cairo_t* cr, const Page& page, const GlyphRun& run, bool vectorTarget) {
-  const GlyphFaces& faces = GlyphFaces::shared();
+  const bool proportional = (run.style & StyleProportional) != 0;
+  const GlyphFaces& faces = proportional ? GlyphFaces::proportional() : GlyphFaces::shared();
+  const double advanceShare = proportional ? proportionalEmWidth(run) / run.width : 1;
   const int quality = run.letterQuality ? 2 : 1;
-  // Double width and height print more places, not the same ones farther apart.
-  const int columns = 12 * quality * ((run.style & StyleDoubleWidth) != 0 ? 2 : 1);
+  // Double width and height print more places, not the same ones farther apart; a
+  // proportional character has a place every 1/120 inch of its width.
+  const int draftColumns = proportional ? std::max(1, run.width / (kUnitsPerInch / 120))
+                                        : 12 * ((run.style & StyleDoubleWidth) != 0 ? 2 : 1);
+  const int columns = draftColumns * quality;
   const int rows = 9 * quality * ((run.style & StyleDoubleHeight) != 0 ? 2 : 1);
   const double across = static_cast<double>(run.width) / columns;
   const double down = static_cast<double>(run.height) / rows;
@@ -95,8 +109,8 @@ void drawDotRun(cairo_t* cr, const Page& page, const GlyphRun& run, bool vectorT
   const std::string_view characters = page.textOf(run);
   for (size_t i = 0; i < characters.size(); ++i) {
     const auto code = static_cast<uint8_t>(characters[i]);
-    const Matrix& matrix =
-        matrixOf(faces.glyph(false, run.characterSet, code), italic, columns, rows);
+    const Matrix& matrix = matrixOf(faces, faces.glyph(false, run.characterSet, code), advanceShare,
+                                    italic, columns, rows);
     const double left = run.x + static_cast<double>(i) * run.advance;
     for (int row = 0; row < rows; ++row) {
       for (int column = 0; column < columns; ++column) {

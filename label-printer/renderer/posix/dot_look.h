@@ -18,6 +18,10 @@ namespace tarvin::render {
 // that neighbouring dots of a stroke overlap and the dots of a matrix still show.
 inline constexpr double kLookDotDiameter = 26;
 
+// What the proportional face is scaled to in a run of proportional spacing: its M as wide as
+// a pica cell, doubled in double width (proportional_widths.h).
+double proportionalEmWidth(const GlyphRun& run);
+
 // Draws `run`'s dots; user space and targets as in dot_drawing.h.
 void drawDotRun(cairo_t* cr, const Page& page, const GlyphRun& run, bool vectorTarget);
 

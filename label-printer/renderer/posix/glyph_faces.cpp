@@ -6,8 +6,6 @@
 namespace tarvin::render {
 namespace {
 
-constexpr const char* kFamily = "DejaVu Sans Mono";
-
 std::string utf8Of(char32_t c) {
   std::string bytes;
   if (c < 0x80) {
@@ -52,11 +50,16 @@ unsigned long glyphOf(cairo_scaled_font_t* font, const std::string& text) {
 }  // namespace
 
 const GlyphFaces& GlyphFaces::shared() {
-  static const GlyphFaces faces;
+  static const GlyphFaces faces("DejaVu Sans Mono");
   return faces;
 }
 
-GlyphFaces::GlyphFaces() {
+const GlyphFaces& GlyphFaces::proportional() {
+  static const GlyphFaces faces("DejaVu Sans");
+  return faces;
+}
+
+GlyphFaces::GlyphFaces(const char* family) {
   for (int character = 0; character < 256; ++character)
     utf8_[character] = utf8Of(cp437ToUnicode(static_cast<uint8_t>(character)));
   for (uint8_t set = 1; set < kNationalSets; ++set) {
@@ -66,7 +69,7 @@ GlyphFaces::GlyphFaces() {
   }
   for (int bold = 0; bold < 2; ++bold) {
     faces_[bold] = cairo_toy_font_face_create(
-        kFamily, CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        family, CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_scaled_font_t* font = unitFont(faces_[bold]);
     for (int character = 0; character < 256; ++character)
       glyphs_[bold][character] = glyphOf(font, utf8_[character]);
@@ -74,10 +77,13 @@ GlyphFaces::GlyphFaces() {
       national.glyphs[bold] = glyphOf(font, national.utf8);
     if (!bold && cairo_scaled_font_status(font) == CAIRO_STATUS_SUCCESS) {
       cairo_glyph_t capital{.index = glyphs_[0]['H'], .x = 0, .y = 0};
+      cairo_glyph_t wide{.index = glyphs_[0]['M'], .x = 0, .y = 0};
       cairo_text_extents_t extents;
+      cairo_text_extents_t wideExtents;
       cairo_scaled_font_glyph_extents(font, &capital, 1, &extents);
-      if (extents.x_advance > 0 && extents.height > 0) {
-        advance_ = extents.x_advance;
+      cairo_scaled_font_glyph_extents(font, &wide, 1, &wideExtents);
+      if (wideExtents.x_advance > 0 && extents.height > 0) {
+        advance_ = wideExtents.x_advance;
         capitalHeight_ = extents.height;
       }
     }

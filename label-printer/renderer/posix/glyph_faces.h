@@ -16,6 +16,8 @@ namespace tarvin::render {
 class GlyphFaces {
  public:
   static const GlyphFaces& shared();
+  // DejaVu Sans (or another face where it is missing), for proportional spacing.
+  static const GlyphFaces& proportional();
   ~GlyphFaces();
   GlyphFaces(const GlyphFaces&) = delete;
   GlyphFaces& operator=(const GlyphFaces&) = delete;
@@ -27,12 +29,13 @@ class GlyphFaces {
   unsigned long glyph(bool bold, uint8_t set, uint8_t character) const;
   const std::string& utf8(uint8_t set, uint8_t character) const;
 
-  // Of the regular face at a size of 1: the advance of a character and the height of a capital.
+  // Of the regular face at a size of 1: the advance of an M (of every character in the
+  // monospace face) and the height of a capital.
   double advance() const { return advance_; }
   double capitalHeight() const { return capitalHeight_; }
 
  private:
-  GlyphFaces();
+  explicit GlyphFaces(const char* family);
 
   std::array<cairo_font_face_t*, 2> faces_{};
   std::array<std::array<unsigned long, 256>, 2> glyphs_{};

@@ -31,7 +31,6 @@ void drawUnderline(cairo_t* cr, const GlyphRun& run) {
 }  // namespace
 
 void drawPage(cairo_t* cr, const Page& page, bool withText, Look look) {
-  const GlyphFaces& faces = GlyphFaces::shared();
   std::vector<cairo_glyph_t> glyphs;
   std::vector<cairo_text_cluster_t> clusters;
   std::string text;
@@ -45,11 +44,15 @@ void drawPage(cairo_t* cr, const Page& page, bool withText, Look look) {
       cairo_set_source_rgba(cr, 0, 0, 0, kHiddenInk);
     }
     const bool bold = (run.style & (StyleEmphasized | StyleDoubleStrike)) != 0;
+    const bool proportional = (run.style & StyleProportional) != 0;
+    const GlyphFaces& faces = proportional ? GlyphFaces::proportional() : GlyphFaces::shared();
     cairo_set_font_face(cr, faces.face(bold));
-    // Each glyph fills its cell's width; capitals stand kCapitalShare of its height.
+    // Each glyph fills its cell's width, a proportional one as its M fills a pica (double)
+    // cell; capitals stand kCapitalShare of its height.
+    const double across = proportional ? proportionalEmWidth(run) : run.width;
     const double yScale = run.height * kCapitalShare / faces.capitalHeight();
     cairo_matrix_t matrix;
-    cairo_matrix_init(&matrix, run.width / faces.advance(), 0,
+    cairo_matrix_init(&matrix, across / faces.advance(), 0,
                       (run.style & StyleItalic) != 0 ? -kItalicSlant * yScale : 0, yScale, 0, 0);
     cairo_set_font_matrix(cr, &matrix);
 
