@@ -21,6 +21,7 @@
 #include "fat_image.h"
 #include "files.h"
 #include "pdf_tools.h"
+#include "png_image.h"
 #include "print_scheduler.h"
 #include "program_run.h"
 #include "scratch_directory.h"
@@ -497,6 +498,28 @@ TEST_F(TarvinTerminal, PngTargetGetsAnImagePerLabel) {
             (std::vector<std::string>{"disk", "disk.img", "labels-1.png", "labels-2.png"}));
   for (const char* image : {"labels-1.png", "labels-2.png"})
     EXPECT_EQ(dostest::readFile(scratch / image).substr(0, 8), "\x89PNG\r\n\x1a\n") << image;
+}
+
+TEST_F(TarvinTerminal, TarvinLookDotsDrawsTheLabelInThePrintersDots) {
+  makeTwoFileDiskette();
+  for (const std::string look : {"smooth", "dots"}) {
+    SCOPED_TRACE(look);
+    TmuxTerminal terminal("export TARVIN_LOOK=" + look + "; " +
+                          inScratch("disk.img", look + ".png"));
+    ASSERT_TRUE(terminal.waitForText(kMenuHelp));
+    terminal.keys("Space");
+    ASSERT_TRUE(terminal.waitForText("Label printed to " + look + "-1.png"));
+    terminal.keys("Escape");
+    ASSERT_TRUE(terminal.waitForText("EXIT=0"));
+  }
+  // The same label, with ink in both, drawn differently.
+  const render::test::Image smooth = render::test::readPng(scratch / "smooth-1.png");
+  const render::test::Image dots = render::test::readPng(scratch / "dots-1.png");
+  ASSERT_EQ(dots.width, smooth.width);
+  ASSERT_EQ(dots.height, smooth.height);
+  EXPECT_FALSE(render::test::inkBox(smooth, 0, 0, smooth.width, smooth.height).empty());
+  EXPECT_FALSE(render::test::inkBox(dots, 0, 0, dots.width, dots.height).empty());
+  EXPECT_NE(dots.ink, smooth.ink);
 }
 
 TEST_F(TarvinTerminal, SignalAfterTheFirstLabelLeavesAOnePagePdf) {

@@ -22,14 +22,20 @@ namespace {
 constexpr std::string_view kQueuePrefix = "cups:";
 
 // A name ending in .pdf or .png gets the labels drawn, "cups:QUEUE" sends them to a print
-// queue; anything else the printer's own bytes.
-std::unique_ptr<HostPrinter> openPrinter(std::string target, std::optional<SheetChoice> sheet) {
+// queue, both in `look`; anything else the printer's own bytes.
+std::unique_ptr<HostPrinter> openPrinter(std::string target, std::optional<SheetChoice> sheet,
+                                         render::Look look) {
   if (target.starts_with(kQueuePrefix)) {
-    return std::make_unique<QueuePrinter>(target.substr(kQueuePrefix.size()), std::move(sheet));
+    auto printer =
+        std::make_unique<QueuePrinter>(target.substr(kQueuePrefix.size()), std::move(sheet));
+    printer->setLook(look);
+    return printer;
   }
   if (!target.starts_with('|') && render::outputFormatOf(target)) {
-    return std::make_unique<RenderingPrinter>(std::move(target), render::RenderLimits{},
-                                              std::move(sheet));
+    auto printer = std::make_unique<RenderingPrinter>(std::move(target), render::RenderLimits{},
+                                                      std::move(sheet));
+    printer->setLook(look);
+    return printer;
   }
   return std::make_unique<PrinterPort>(std::move(target));
 }
@@ -46,16 +52,26 @@ std::unique_ptr<HostPc> HostPc::open(std::string& error) {
     error = "TARVIN_SHEET places labels for a .pdf, .png or cups: printer, not for " + target;
     return nullptr;
   }
+  // TARVIN_LOOK=dots draws the labels in the printer's dots.
+  render::Look look = render::Look::Smooth;
+  if (const char* name = std::getenv("TARVIN_LOOK"); name != nullptr && *name != 0) {
+    const auto chosen = render::lookOf(name);
+    if (!chosen) {
+      error = std::string("TARVIN_LOOK takes smooth or dots, not ") + name;
+      return nullptr;
+    }
+    look = *chosen;
+  }
   std::unique_ptr<Terminal> terminal = Terminal::open(error);
   if (terminal == nullptr) return nullptr;
   return std::unique_ptr<HostPc>(
-      new HostPc(std::move(terminal), std::move(target), std::move(sheet)));
+      new HostPc(std::move(terminal), std::move(target), std::move(sheet), look));
 }
 
 HostPc::HostPc(std::unique_ptr<Terminal> terminal, std::string printerTarget,
-               std::optional<SheetChoice> sheet)
+               std::optional<SheetChoice> sheet, render::Look look)
     : terminal_(std::move(terminal)),
-      printer_(openPrinter(std::move(printerTarget), std::move(sheet))),
+      printer_(openPrinter(std::move(printerTarget), std::move(sheet), look)),
       machine_(std::make_unique<Machine>(
           MachineDevices{*terminal_, *terminal_, *printer_, clock_, *this})) {
   std::error_code ignored;

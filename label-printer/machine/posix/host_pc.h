@@ -1,7 +1,7 @@
 // The real PC for the label printer: the machine over the user's terminal,
 // the printer named by TARVIN_PRN (a raw target, a PDF or PNG file that
 // gets the labels drawn, or cups:QUEUE), the labels on the sheets of
-// TARVIN_SHEET, the host's clock and the drives of TARVIN_A to TARVIN_H.
+// TARVIN_SHEET in the look of TARVIN_LOOK, the host's clock and the drives of TARVIN_A to TARVIN_H.
 #pragma once
 
 #include <memory>
@@ -11,6 +11,7 @@
 #include "host_clock.h"
 #include "host_printer.h"
 #include "machine.h"
+#include "render_options.h"
 #include "sheet_choice.h"
 #include "terminal.h"
 
@@ -26,7 +27,7 @@ class HostPc : private ProgramExit {
 
  private:
   HostPc(std::unique_ptr<Terminal> terminal, std::string printerTarget,
-         std::optional<SheetChoice> sheet);
+         std::optional<SheetChoice> sheet, render::Look look);
   // Ends the program: the terminal is given back, a print command has read
   // everything, and a printer failure that lost a label (a print command
   // that failed, a file that could not be written) is reported on standard

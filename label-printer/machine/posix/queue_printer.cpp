@@ -108,20 +108,20 @@ size_t QueuePrinter::cellsPerSheet() const {
 PrinterStatus QueuePrinter::sendLabel(const render::Page& label) {
   std::vector<uint8_t> pdf;
   std::string error;
-  if (!render::encodePdf({&label, 1}, {}, pdf, error)) {
+  if (!render::encodePdf({&label, 1}, options_, pdf, error)) {
     deliveryError_ = "cannot print to " + shownQueue_ + ": " + error + "\n";
     return PrinterStatus::WriteFault;
   }
-  const render::LabelSize size = render::labelSizeOf(label, {});
+  const render::LabelSize size = render::labelSizeOf(label, options_);
   return sendJob(pdf, size.width, size.height);
 }
 
 PrinterStatus QueuePrinter::sendSheet() {
   const render::SheetPlan plan =
-      render::planSheets(sheet_->stock, render::labelSizesOf(onSheet_, {}), sheetStart_, true);
+      render::planSheets(sheet_->stock, render::labelSizesOf(onSheet_, options_), sheetStart_, true);
   std::vector<uint8_t> pdf;
   std::string error = plan.error;
-  if (!error.empty() || !render::encodeSheetsPdf(onSheet_, sheet_->stock, plan, {}, pdf, error)) {
+  if (!error.empty() || !render::encodeSheetsPdf(onSheet_, sheet_->stock, plan, options_, pdf, error)) {
     deliveryError_ = "cannot print to " + shownQueue_ + ": " + error + "\n";
     return PrinterStatus::WriteFault;
   }

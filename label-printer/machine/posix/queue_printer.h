@@ -31,6 +31,9 @@ class QueuePrinter : public HostPrinter {
   explicit QueuePrinter(std::string queue, std::optional<SheetChoice> sheet = {},
                         render::RenderLimits limits = {});
 
+  // How the characters are drawn from now on (render_options.h); smooth until set.
+  void setLook(render::Look look) { options_.look = look; }
+
   PrinterStatus write(uint8_t byte) override;
   // "Label sent to QUEUE (job N)", or "Label 3 of 20 on the sheet for QUEUE" (a roll's
   // labels are sent one by one, so the first).
@@ -50,6 +53,7 @@ class QueuePrinter : public HostPrinter {
 
   std::string queue_;
   std::optional<SheetChoice> sheet_;
+  render::RenderOptions options_;
   render::EscpPrinter printer_;
   size_t settled_ = 0;  // forms of printer_ sent, on a sheet, or given up
   std::optional<uint8_t> undelivered_;

@@ -81,7 +81,8 @@ PrinterStatus RenderingPrinter::deliver() {
     if (sheet_) {
       written = writeSheets(static_cast<size_t>(inFile), error);
     } else {
-      written = render::writePages(delivered_, target_, {}, error, static_cast<size_t>(inFile));
+      written =
+          render::writePages(delivered_, target_, options_, error, static_cast<size_t>(inFile));
     }
     reason = errno;
   }
@@ -103,12 +104,13 @@ void RenderingPrinter::giveUp() {
 
 bool RenderingPrinter::writeSheets(size_t firstNew, std::string& error) const {
   const render::SheetPlan plan =
-      render::planSheets(sheet_->stock, render::labelSizesOf(delivered_, {}), sheet_->start, true);
+      render::planSheets(sheet_->stock, render::labelSizesOf(delivered_, options_), sheet_->start,
+                         true);
   if (!plan.error.empty()) {
     error = "cannot write " + target_ + ": " + plan.error;
     return false;
   }
-  return render::writeSheets(delivered_, sheet_->stock, plan, target_, {}, error,
+  return render::writeSheets(delivered_, sheet_->stock, plan, target_, options_, error,
                              plan.labels[firstNew].sheet);
 }
 

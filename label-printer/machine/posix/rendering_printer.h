@@ -19,6 +19,7 @@
 #include "escp_printer.h"
 #include "host_printer.h"
 #include "page_model.h"
+#include "render_options.h"
 #include "sheet_choice.h"
 
 namespace tarvin {
@@ -30,6 +31,9 @@ class RenderingPrinter : public HostPrinter {
   // down to cells smaller than they are: a PDF page or a PNG image per sheet.
   explicit RenderingPrinter(std::string target, render::RenderLimits limits = {},
                             std::optional<SheetChoice> sheet = {});
+
+  // How the characters are drawn from now on (render_options.h); smooth until set.
+  void setLook(render::Look look) { options_.look = look; }
 
   PrinterStatus write(uint8_t byte) override;
   // "labels.pdf (page 3)" or "labels-3.png" for the last label in the file; on a sheet
@@ -49,6 +53,7 @@ class RenderingPrinter : public HostPrinter {
 
   std::string target_;
   std::optional<SheetChoice> sheet_;
+  render::RenderOptions options_;
   render::EscpPrinter printer_;
   std::vector<render::Page> delivered_;  // the pages in the file
   size_t settled_ = 0;                   // forms of printer_ delivered or given up

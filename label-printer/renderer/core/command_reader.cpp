@@ -1,5 +1,7 @@
 #include "command_reader.h"
 
+#include <algorithm>
+
 namespace tarvin::render {
 namespace {
 
@@ -15,6 +17,7 @@ constexpr std::array<uint8_t, 256> fixedParameterCounts() {
     counts[static_cast<uint8_t>(code)] = 2;
   for (char code : {'&', '(', '*', ':', 'X', '^'})
     counts[static_cast<uint8_t>(code)] = 3;
+  counts['.'] = 6;  // raster graphics: c v h m nL nH
   return counts;
 }
 
@@ -56,6 +59,10 @@ bool CommandReader::take(uint8_t byte) {
     }
     case State::Data:
       if (--dataLeft_ == 0) state_ = State::Idle;
+      return false;
+    case State::Runs:
+      takeRun(byte);
+      if (dataLeft_ == 0) state_ = State::Idle;
       return false;
   }
   return false;
@@ -109,11 +116,40 @@ bool CommandReader::parametersDone() {
     case '(':
       dataLeft_ = command_.word(1);
       break;
+    case '.': {
+      // m rows of the width in dots, 8 dots a byte: as they are (c = 0) or packed in runs
+      // (c = 1). Other packings carry no length of their own; only the header is skipped.
+      const uint32_t rowBytes = (command_.word(4) + 7u) / 8u;
+      if (p[0] == 0 || p[0] == 1) dataLeft_ = p[3] * rowBytes;
+      if (p[0] == 1 && dataLeft_ > 0) {
+        literalLeft_ = 0;
+        repeatCount_ = 0;
+        state_ = State::Runs;
+        return true;
+      }
+      break;
+    }
     default:
       break;
   }
   state_ = dataLeft_ > 0 ? State::Data : State::Idle;
   return true;
+}
+
+// A run's first byte n is a count: up to 127, n + 1 bytes follow as they are; from 128, the
+// one byte that follows stands 257 - n times.
+void CommandReader::takeRun(uint8_t byte) {
+  if (literalLeft_ > 0) {
+    --literalLeft_;
+    --dataLeft_;
+  } else if (repeatCount_ > 0) {
+    dataLeft_ -= std::min(repeatCount_, dataLeft_);
+    repeatCount_ = 0;
+  } else if (byte < 128) {
+    literalLeft_ = std::min<uint32_t>(byte + 1u, dataLeft_);
+  } else {
+    repeatCount_ = 257u - byte;
+  }
 }
 
 }  // namespace tarvin::render

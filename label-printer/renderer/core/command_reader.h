@@ -30,18 +30,25 @@ class CommandReader {
   // until the next call.
   bool take(uint8_t byte);
   const Command& command() const { return command_; }
+  // True while the bytes taken are the data the last command carries (counted, never a
+  // command of their own).
+  bool carriesData() const { return state_ == State::Data || state_ == State::Runs; }
 
  private:
-  enum class State : uint8_t { Idle, Code, Parameters, List, Data };
+  // Runs: raster data packed in runs, counted by what it unpacks to.
+  enum class State : uint8_t { Idle, Code, Parameters, List, Data, Runs };
 
   bool startEscape(uint8_t code);
   bool parametersDone();
+  void takeRun(uint8_t byte);
 
   State state_ = State::Idle;
   Command command_;
-  uint8_t wanted_ = 0;     // fixed parameters still to read
-  uint8_t listMax_ = 0;    // values a list may hold after its fixed parameters
-  uint32_t dataLeft_ = 0;  // bytes of carried data still to skip
+  uint8_t wanted_ = 0;        // fixed parameters still to read
+  uint8_t listMax_ = 0;       // values a list may hold after its fixed parameters
+  uint32_t dataLeft_ = 0;     // bytes of carried data still to skip, or to unpack in runs
+  uint32_t literalLeft_ = 0;  // bytes of the current run still to copy as they are
+  uint32_t repeatCount_ = 0;  // times the next byte stands, for a repeating run
 };
 
 }  // namespace tarvin::render

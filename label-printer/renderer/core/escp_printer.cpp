@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
+
+#include "national_sets.h"
+#include "proportional_widths.h"
 
 namespace tarvin::render {
 namespace {
@@ -25,7 +29,13 @@ EscpPrinter::EscpPrinter(RenderLimits limits) : pages_(limits, Settings{}.formLe
 bool EscpPrinter::feed(std::span<const uint8_t> bytes) {
   for (uint8_t byte : bytes) {
     if (!pages_.error().empty()) return false;
-    if (reader_.take(byte)) execute(reader_.command());
+    const bool data = reader_.carriesData();
+    const bool complete = reader_.take(byte);
+    if (data) {
+      if (image_.take(byte)) pages_.addBand(image_.place(), image_.columns());
+    } else if (complete) {
+      execute(reader_.command());
+    }
   }
   return pages_.error().empty();
 }
@@ -33,7 +43,7 @@ bool EscpPrinter::feed(std::span<const uint8_t> bytes) {
 void EscpPrinter::execute(const Command& command) {
   switch (command.kind) {
     case Command::Kind::Character:
-      print(command.code);
+      character(command.code);
       break;
     case Command::Kind::Control:
       control(command.code);
@@ -53,9 +63,11 @@ void EscpPrinter::control(uint8_t code) {
       tab();
       break;
     case '\n':
-    case '\v':  // no vertical tab stops are kept: a line feed
       carriageReturn();
       advancePaper(settings_.lineSpacing);
+      break;
+    case '\v':
+      verticalTab();
       break;
     case '\f':
       carriageReturn();
@@ -90,6 +102,66 @@ void EscpPrinter::escape(const Command& command) {
       x_ = s.leftMargin;
       pages_.setLength(s.formLength);
       break;
+    case 'R':
+      if (n < kNationalSets) s.characterSet = n;
+      break;
+    case 't':  // 0: the italic table, 1: the graphics characters
+      if (const auto graphics = onOff(n)) s.italicTable = !*graphics;
+      break;
+    case '6':
+      s.upperControls = false;
+      break;
+    case '7':
+      s.upperControls = true;
+      break;
+    case 'w':
+      if (const auto on = onOff(n)) s.doubleHeight = *on;
+      break;
+    case 'x':
+      if (const auto on = onOff(n)) s.letterQuality = *on;
+      break;
+    case 'p':
+      if (const auto on = onOff(n)) s.proportional = *on;
+      break;
+    case 'N':
+      if (n >= 1 && n <= 127 && n * s.lineSpacing < s.formLength)
+        s.perforationSkip = n * s.lineSpacing;
+      break;
+    case 'O':
+      s.perforationSkip = 0;
+      break;
+    case 'B':
+      setVerticalStops(command);
+      break;
+    case 'e': {
+      // ESC e 0 n: a tab stop every n characters; ESC e 1 n: every n lines.
+      const uint8_t every = command.parameters[1];
+      if (every == 0) break;
+      if (n == 0 || n == '0') {
+        s.defaultTabs = false;
+        s.tabCount = 0;
+        for (int32_t stop = every; stop <= 255 && s.tabCount < s.tabStops.size(); stop += every)
+          s.tabStops[s.tabCount++] = stop * characterAdvance();
+      } else if (n == 1 || n == '1') {
+        s.verticalStopCount = 0;
+        for (int32_t stop = every; stop <= 255 && s.verticalStopCount < s.verticalStops.size();
+             stop += every)
+          s.verticalStops[s.verticalStopCount++] = stop * s.lineSpacing;
+      }
+      break;
+    }
+    case 'f': {
+      // ESC f 0 n: n spaces to the right; ESC f 1 n: n lines down.
+      const uint8_t count = command.parameters[1];
+      if (n == 0 || n == '0') {
+        x_ = std::min(s.rightMargin, x_ + count * characterAdvance());
+      } else if (n == 1 || n == '1') {
+        carriageReturn();
+        for (uint8_t line = 0; line < count; ++line)
+          advancePaper(s.lineSpacing);
+      }
+      break;
+    }
     case 'C':
       // ESC C n: n lines of the current spacing; ESC C NUL n: n inches.
       if (n != 0 && n <= 127) setFormLength(n * s.lineSpacing);
@@ -175,7 +247,12 @@ void EscpPrinter::escape(const Command& command) {
       setTabStops(command);
       break;
     case 'l':
-      if (n * characterAdvance() < s.rightMargin) s.leftMargin = n * characterAdvance();
+      // The printer starts the line it is set on at the new margin, unless printing on it
+      // has passed the margin already.
+      if (n * characterAdvance() < s.rightMargin) {
+        if (x_ == s.leftMargin || x_ < n * characterAdvance()) x_ = n * characterAdvance();
+        s.leftMargin = n * characterAdvance();
+      }
       break;
     case 'Q':
       if (n * characterAdvance() > s.leftMargin && n * characterAdvance() <= kMaxLineWidth)
@@ -192,27 +269,32 @@ void EscpPrinter::escape(const Command& command) {
       break;
     }
     case 'K':
-      skipGraphics(command.word(0), 60);
-      break;
     case 'L':
     case 'Y':
-      skipGraphics(command.word(0), 120);
+    case 'Z': {
+      const auto slot = std::string_view("KLYZ").find(static_cast<char>(command.code));
+      startImage(command.word(0), ninePinDensity(s.imageModes[slot]), 1);
       break;
-    case 'Z':
-      skipGraphics(command.word(0), 240);
+    }
+    case '?': {
+      // ESC ? c m: ESC c (K, L, Y or Z) prints in mode m of ESC * from now on.
+      const auto slot = std::string_view("KLYZ").find(static_cast<char>(n));
+      if (slot != std::string_view::npos && ninePinDensity(command.parameters[1]) > 0)
+        s.imageModes[slot] = command.parameters[1];
       break;
+    }
     case '*': {
-      // Densities of the 9-pin modes 0 to 7, then of the 24-pin modes from 32.
-      constexpr int kNinePin[] = {60, 120, 120, 240, 80, 72, 90, 144};
+      // The 9-pin modes 0 to 7 are printed; 24-pin ones, from 32, only move the head.
       constexpr int kTwentyFourPin[] = {60, 120, 0, 0, 0, 0, 90, 180, 360};
-      int density = 0;
-      if (n < 8) density = kNinePin[n];
-      if (n >= 32 && n < 41) density = kTwentyFourPin[n - 32];
-      if (density > 0) skipGraphics(command.word(1), density);
+      if (ninePinDensity(n) > 0) {
+        startImage(command.word(1), ninePinDensity(n), 1);
+      } else if (n >= 32 && n < 41 && kTwentyFourPin[n - 32] > 0) {
+        skipGraphics(command.word(1), kTwentyFourPin[n - 32]);
+      }
       break;
     }
     case '^':
-      if (n <= 1) skipGraphics(command.word(1), n == 0 ? 60 : 120);
+      if (n <= 1) startImage(command.word(1), n == 0 ? 60 : 120, 2);
       break;
     default:
       break;  // skipped: typefaces, character tables, bit-image data, paper handling
@@ -241,6 +323,7 @@ void EscpPrinter::setFormLength(int32_t length) {
   if (y_ > 0 && pages_.lastPageOpen()) pages_.endForm(y_);
   y_ = 0;
   settings_.formLength = length;
+  settings_.perforationSkip = 0;
   pages_.setLength(length);
 }
 
@@ -252,13 +335,69 @@ void EscpPrinter::setTabStops(const Command& command) {
     settings_.tabStops[i] = command.parameters[i] * characterAdvance();
 }
 
-// Bit images are not drawn; the print head still moves over them.
+// 24-pin bit images are not drawn; the print head still moves over them.
 void EscpPrinter::skipGraphics(int columns, int dotsPerInch) {
   x_ = std::min(settings_.rightMargin, x_ + columns * (kUnitsPerInch / dotsPerInch));
 }
 
+// The image's columns fire from the print position on, its top pin on the current line; the
+// columns beyond the right margin are not printed.
+void EscpPrinter::startImage(int columns, int dotsPerInch, uint8_t bytesPerColumn) {
+  const int32_t pitch = kUnitsPerInch / dotsPerInch;
+  const int32_t room = std::max(0, (settings_.rightMargin - x_) / pitch);
+  const DotBand place{.x = x_, .top = y_, .pitch = pitch, .first = 0, .count = 0};
+  image_.start(place, static_cast<uint32_t>(columns),
+               static_cast<uint32_t>(std::min(columns, room)), bytesPerColumn);
+  skipGraphics(columns, dotsPerInch);
+}
+
+// ESC B: lines of the current spacing from the top of the form; an empty list clears them.
+void EscpPrinter::setVerticalStops(const Command& command) {
+  settings_.verticalStopCount = command.count;
+  for (uint8_t i = 0; i < command.count; ++i)
+    settings_.verticalStops[i] = command.parameters[i] * settings_.lineSpacing;
+}
+
+// VT: to the next vertical stop below; a line feed when there are none, the top of the next
+// form when the paper is at or past the last.
+void EscpPrinter::verticalTab() {
+  const Settings& s = settings_;
+  carriageReturn();
+  if (s.verticalStopCount == 0) {
+    advancePaper(s.lineSpacing);
+    return;
+  }
+  for (uint8_t i = 0; i < s.verticalStopCount; ++i) {
+    if (s.verticalStops[i] > y_) {
+      advancePaper(s.verticalStops[i] - y_);
+      return;
+    }
+  }
+  nextForm();
+}
+
+// A character code as the printer's character tables take it.
+void EscpPrinter::character(uint8_t code) {
+  const Settings& s = settings_;
+  if (code >= 0x80 && code < 0xA0 && s.upperControls) {
+    control(code & 0x7F);
+    return;
+  }
+  if (code >= 0x80 && s.italicTable) {
+    const bool italic = s.italic;
+    settings_.italic = true;
+    print(code & 0x7F);
+    settings_.italic = italic;
+    return;
+  }
+  print(code);
+}
+
 void EscpPrinter::print(uint8_t character) {
-  if (x_ + characterWidth() > settings_.rightMargin) {
+  const bool doubled = settings_.doubleWidth || settings_.doubleWidthLine;
+  const int32_t width =
+      settings_.proportional ? proportionalWidth(character) * (doubled ? 2 : 1) : characterWidth();
+  if (x_ + width > settings_.rightMargin) {
     carriageReturn();
     advancePaper(settings_.lineSpacing);
   }
@@ -266,10 +405,12 @@ void EscpPrinter::print(uint8_t character) {
   const CharacterCell cell{
       .x = x_,
       .top = y_ + (settings_.script == Script::Sub ? kLineHeight / 2 : 0),
-      .width = characterWidth(),
-      .advance = characterAdvance(),
-      .height = script ? kLineHeight / 2 : kLineHeight,
+      .width = width,
+      .advance = width + (doubled ? 2 : 1) * settings_.extraSpacing,
+      .height = (script ? kLineHeight / 2 : kLineHeight) * (settings_.doubleHeight ? 2 : 1),
       .style = style(),
+      .characterSet = settings_.characterSet,
+      .letterQuality = settings_.letterQuality,
   };
   if (pages_.add(character, cell)) x_ += cell.advance;
 }
@@ -295,9 +436,10 @@ void EscpPrinter::carriageReturn() {
 }
 
 // Past the end of the form the paper moves on to the top of the next one.
+// With ESC N, already where the blank stretch at its foot begins.
 void EscpPrinter::advancePaper(int32_t distance) {
   y_ += distance;
-  if (y_ >= settings_.formLength) nextForm();
+  if (y_ >= settings_.formLength - settings_.perforationSkip) nextForm();
 }
 
 void EscpPrinter::nextForm() {
@@ -305,12 +447,14 @@ void EscpPrinter::nextForm() {
   y_ = 0;
 }
 
+// In proportional spacing, the pica width: for margins, tabs and the like.
 int32_t EscpPrinter::characterWidth() const {
   // 10, 12 and 15 cpi; condensed about 17.1 and 20 cpi (7/120 and 6/120 inch).
   int32_t width = kUnitsPerInch / 10;
-  switch (settings_.pitch) {
+  switch (settings_.proportional ? Pitch::Pica : settings_.pitch) {
     case Pitch::Pica:
-      width = settings_.condensed ? kUnitsPerInch * 7 / 120 : kUnitsPerInch / 10;
+      width = settings_.condensed && !settings_.proportional ? kUnitsPerInch * 7 / 120
+                                                             : kUnitsPerInch / 10;
       break;
     case Pitch::Elite:
       width = settings_.condensed ? kUnitsPerInch / 20 : kUnitsPerInch / 12;
@@ -335,9 +479,11 @@ uint16_t EscpPrinter::style() const {
   if (s.underline) bits |= StyleUnderline;
   if (s.italic) bits |= StyleItalic;
   if (s.doubleWidth || s.doubleWidthLine) bits |= StyleDoubleWidth;
-  if (s.condensed && s.pitch != Pitch::Fifteen) bits |= StyleCondensed;
+  if (s.condensed && s.pitch != Pitch::Fifteen && !s.proportional) bits |= StyleCondensed;
   if (s.script == Script::Sub) bits |= StyleSubscript;
   if (s.script == Script::Super) bits |= StyleSuperscript;
+  if (s.doubleHeight) bits |= StyleDoubleHeight;
+  if (s.proportional) bits |= StyleProportional;
   return bits;
 }
 

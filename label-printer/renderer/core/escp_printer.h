@@ -1,11 +1,12 @@
 // A 9-pin dot-matrix printer that lays its command stream out on paper instead of printing
 // it: the common ESC/P command set (pitches, line spacings, form length, print modes,
 // positioning, tab stops, margins) moves the print position and sets the style of the
-// characters, which land in pages of the form length (page_model.h). Commands it does not
-// act on are skipped by their length, bit images included; bytes may arrive in pieces of any
-// size, a command split between them.
+// characters, which land in pages of the form length (page_model.h), with the dots of 9-pin
+// bit images. Commands it does not act on are skipped by their length; bytes may arrive in
+// pieces of any size, a command split between them.
 //
-// Characters are code page 437 (32 to 126 and 128 to 255); other control codes are ignored.
+// Characters are code page 437 (32 to 126 and 128 to 255), with the national sets of ESC R
+// and the italic upper half of ESC t 0; other control codes are ignored.
 // The paper's left edge is the printer's first column; a line ends at the right margin
 // (80 columns of 10 cpi by default), where the printer starts a new line by itself.
 #pragma once
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bit_image.h"
 #include "command_reader.h"
 #include "page_builder.h"
 #include "page_model.h"
@@ -61,6 +63,16 @@ class EscpPrinter {
     bool defaultTabs = true;             // every 8 characters; else the stops of ESC D
     std::array<int32_t, 32> tabStops{};  // from the left margin
     uint8_t tabCount = 0;
+    std::array<uint8_t, 4> imageModes{0, 1, 2, 3};  // the ESC * modes of ESC K, L, Y and Z
+    uint8_t characterSet = 0;                       // ESC R
+    bool italicTable = false;                       // ESC t 0: 128 to 255 are 0 to 127 in italics
+    bool upperControls = false;               // ESC 7: 128 to 159 are control codes, not characters
+    bool doubleHeight = false;                // ESC w
+    bool letterQuality = false;               // ESC x
+    bool proportional = false;                // ESC p
+    int32_t perforationSkip = 0;              // ESC N: the blank stretch at the foot of each form
+    std::array<int32_t, 16> verticalStops{};  // ESC B, ESC e 1: from the top of the form
+    uint8_t verticalStopCount = 0;
   };
 
   void execute(const Command& command);
@@ -69,7 +81,11 @@ class EscpPrinter {
   void selectMaster(uint8_t bits);
   void setFormLength(int32_t length);
   void setTabStops(const Command& command);
+  void setVerticalStops(const Command& command);
+  void verticalTab();
+  void character(uint8_t code);
   void skipGraphics(int columns, int dotsPerInch);
+  void startImage(int columns, int dotsPerInch, uint8_t bytesPerColumn);
   void print(uint8_t character);
   void tab();
   void carriageReturn();
@@ -81,6 +97,7 @@ class EscpPrinter {
   uint16_t style() const;
 
   CommandReader reader_;
+  BitImage image_;
   PageBuilder pages_;
   Settings settings_;
   int32_t x_ = 0;

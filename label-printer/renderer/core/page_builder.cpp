@@ -1,5 +1,7 @@
 #include "page_builder.h"
 
+#include <algorithm>
+
 namespace tarvin::render {
 
 bool PageBuilder::add(uint8_t character, const CharacterCell& cell) {
@@ -15,6 +17,7 @@ bool PageBuilder::add(uint8_t character, const CharacterCell& cell) {
     GlyphRun& last = page.runs.back();
     if (last.top == cell.top && last.width == cell.width && last.advance == cell.advance &&
         last.height == cell.height && last.style == cell.style &&
+        last.characterSet == cell.characterSet && last.letterQuality == cell.letterQuality &&
         last.x + static_cast<int32_t>(last.count) * last.advance == cell.x &&
         last.first + last.count == page.text.size()) {
       ++last.count;
@@ -29,8 +32,35 @@ bool PageBuilder::add(uint8_t character, const CharacterCell& cell) {
                                .height = cell.height,
                                .style = cell.style,
                                .first = static_cast<uint32_t>(page.text.size()),
-                               .count = 1});
+                               .count = 1,
+                               .characterSet = cell.characterSet,
+                               .letterQuality = cell.letterQuality});
   page.text.push_back(static_cast<char>(character));
+  return true;
+}
+
+bool PageBuilder::addBand(DotBand band, std::span<const uint16_t> columns) {
+  if (!error_.empty()) return false;
+  size_t begin = 0;
+  size_t end = columns.size();
+  while (begin < end && columns[begin] == 0)
+    ++begin;
+  while (end > begin && columns[end - 1] == 0)
+    --end;
+  if (begin == end) return true;
+  if (!currentIsPage_ && !openPage()) return false;
+  if (end - begin > limits_.maxDotColumns - std::min(dotColumns_, limits_.maxDotColumns)) {
+    error_ = "more than " + std::to_string(limits_.maxDotColumns) + " bit-image columns to print";
+    return false;
+  }
+  dotColumns_ += end - begin;
+  Page& page = pages_.back();
+  band.x += static_cast<int32_t>(begin) * band.pitch;
+  band.first = static_cast<uint32_t>(page.columns.size());
+  band.count = static_cast<uint32_t>(end - begin);
+  page.columns.insert(page.columns.end(), columns.begin() + static_cast<ptrdiff_t>(begin),
+                      columns.begin() + static_cast<ptrdiff_t>(end));
+  page.bands.push_back(band);
   return true;
 }
 

@@ -40,6 +40,8 @@ std::string_view renderUsage() {
          "\n"
          "  --page-width=INCHES  width of the paper, 0.5 to 14 (default 3.5, the label stock)\n"
          "  --dpi=N              resolution of PNG images, 30 to 1200 (default 300)\n"
+         "  --look=smooth|dots   characters as smooth outlines (the default) or as the\n"
+         "                       printer's dots\n"
          "  --sheet=NAME         place the labels on label stock, such as \"Avery 5161\" or\n"
          "                       \"Brother DK-1201\", one label per cell at actual size\n"
          "  --start=N            begin at cell N of the first sheet (default 1)\n"
@@ -78,7 +80,7 @@ RenderCommand readRenderCommand(const std::vector<std::string>& arguments) {
     const size_t equals = argument.find('=');
     const std::string option = argument.substr(0, equals);
     if (option != "--dpi" && option != "--page-width" && option != "--sheet" &&
-        option != "--start") {
+        option != "--start" && option != "--look") {
       command.usageError = "unknown option " + quoted(option);
       break;
     }
@@ -91,7 +93,11 @@ RenderCommand readRenderCommand(const std::vector<std::string>& arguments) {
       command.usageError = "option " + quoted(option) + " needs a value";
       break;
     }
-    if (option == "--sheet") {
+    if (option == "--look") {
+      const auto look = lookOf(value);
+      if (look) command.options.look = *look;
+      if (!look) command.usageError = "--look takes smooth or dots, not " + quoted(value);
+    } else if (option == "--sheet") {
       command.sheet = value;
       if (value.empty()) command.usageError = "--sheet needs the name of a label stock";
     } else if (option == "--start") {

@@ -15,6 +15,12 @@ std::optional<OutputFormat> outputFormatOf(std::string_view path) {
   return std::nullopt;
 }
 
+std::optional<Look> lookOf(std::string_view name) {
+  if (name == "smooth") return Look::Smooth;
+  if (name == "dots") return Look::Dots;
+  return std::nullopt;
+}
+
 std::string pngPagePath(std::string_view path, size_t number) {
   const std::string_view stem = path.substr(0, path.size() - 4);
   return std::string(stem) + "-" + std::to_string(number) + std::string(path.substr(stem.size()));

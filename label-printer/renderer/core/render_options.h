@@ -9,10 +9,17 @@
 
 namespace tarvin::render {
 
+// How characters are drawn: smooth outlines, or the printer's dots (bit images are dots in both).
+enum class Look { Smooth, Dots };
+
 struct RenderOptions {
   double pageWidthInches = 3.5;  // the label stock
   int dotsPerInch = 300;         // of PNG images
+  Look look = Look::Smooth;
 };
+
+// "smooth" or "dots"; none for anything else.
+std::optional<Look> lookOf(std::string_view name);
 
 inline constexpr double kMinPageWidthInches = 0.5;
 inline constexpr double kMaxPageWidthInches = 14;

@@ -9,6 +9,7 @@
 #include "files.h"
 #include "label_streams.h"
 #include "pdf_tools.h"
+#include "png_image.h"
 #include "program_run.h"
 #include "render_command.h"
 #include "scratch_directory.h"
@@ -268,6 +269,49 @@ TEST_F(TarvinRender, AMissingOrDamagedTemplateDatabaseIsToldWithNoFile) {
       "tarvin-render: cannot read label templates: " + (scratch_ / "db/paper-sizes.xml") + ":"))
       << damaged.errors;
   EXPECT_EQ(files(), (Words{"db", "labels.prn"}));
+}
+
+}  // namespace
+}  // namespace tarvin::render
+
+namespace tarvin::render {
+namespace {
+
+// A stream of bit images only, as Ghostscript's 9-pin driver writes a picture, is a page in
+// either look: a PDF page and an image with the picture's ink.
+TEST(TarvinRenderGraphics, AGhostscriptStreamIsAPage) {
+  if (!std::filesystem::exists(GHOSTSCRIPT_TOOL)) GTEST_SKIP() << "Ghostscript (gs) is missing";
+  ASSERT_EQ(test::missingPdfTools(), "");
+  dostest::ScratchDirectory scratch{"tarvin-render-gs"};
+  ASSERT_FALSE(scratch.path().empty());
+  // A black square, an inch each way, an inch from the top left of a 3 by 3 inch page.
+  ASSERT_TRUE(dostest::writeFile(scratch / "square.ps", "%!PS\n72 72 72 72 rectfill showpage\n"));
+  const ProgramRun gs = dostest::runProgram(
+      {.program = GHOSTSCRIPT_TOOL,
+       .arguments = {"-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-sDEVICE=epson", "-r60x72",
+                     "-dDEVICEWIDTHPOINTS=216", "-dDEVICEHEIGHTPOINTS=216", "-dFIXEDMEDIA",
+                     "-sOutputFile=" + (scratch / "square.prn"), scratch / "square.ps"}});
+  ASSERT_EQ(gs.status, 0) << gs.errors;
+  for (const char* look : {"--look=smooth", "--look=dots"}) {
+    SCOPED_TRACE(look);
+    for (const char* output : {"square.pdf", "square.png"}) {
+      const ProgramRun render =
+          dostest::runProgram({.program = TARVIN_RENDER_PROGRAM,
+                               .arguments = {look, "--dpi=72", "square.prn", output},
+                               .directory = scratch.path()});
+      EXPECT_EQ(render.status, 0);
+      EXPECT_EQ(render.errors, "");
+    }
+    EXPECT_EQ(test::pdfInfo(scratch / "square.pdf").pages, 1);
+    // At 72 pixels an inch the square's ink is 72 pixels each way (where the driver puts it
+    // on the page is its own matter), dark inside: round dots 1/72 inch across, 1/60 inch
+    // apart, leave some paper between them.
+    const test::Image image = test::readPng(scratch / "square-1.png");
+    const test::Box ink = test::inkBox(image, 0, 0, image.width, image.height);
+    EXPECT_NEAR(ink.width(), 72, 3);
+    EXPECT_NEAR(ink.height(), 72, 3);
+    EXPECT_GE(image.at(ink.left + 36, ink.top + 36), 128);
+  }
 }
 
 }  // namespace

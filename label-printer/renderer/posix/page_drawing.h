@@ -5,11 +5,13 @@
 #include <cairo.h>
 
 #include "page_model.h"
+#include "render_options.h"
 
 namespace tarvin::render {
 
-// With `withText`, each character also carries its Unicode text (for PDF: copy and search);
+// With `withText` (a PDF), each character also carries its Unicode text (copy and search);
 // otherwise only glyphs are drawn.
-void drawPage(cairo_t* cr, const Page& page, bool withText);
+// `look` chooses smooth outlines or the printer's dots for the characters (dot_look.h).
+void drawPage(cairo_t* cr, const Page& page, bool withText, Look look = Look::Smooth);
 
 }  // namespace tarvin::render

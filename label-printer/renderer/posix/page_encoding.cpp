@@ -123,7 +123,7 @@ bool encodePdf(std::span<const Page> pages, const RenderOptions& options, std::v
           cairo_pdf_surface_set_size(surface, width, pageHeightInches(page) * kPointsPerInch);
           cairo_save(cr);
           cairo_scale(cr, kPointsPerInch / kUnitsPerInch, kPointsPerInch / kUnitsPerInch);
-          drawPage(cr, page, true);
+          drawPage(cr, page, true, options.look);
           cairo_restore(cr);
           cairo_show_page(cr);
         }
@@ -146,7 +146,7 @@ bool encodePng(const Page& page, const RenderOptions& options, std::vector<uint8
       [&](cairo_t* cr) {
         cairo_scale(cr, static_cast<double>(dpi) / kUnitsPerInch,
                     static_cast<double>(dpi) / kUnitsPerInch);
-        drawPage(cr, page, false);
+        drawPage(cr, page, false, options.look);
       },
       out, error);
 }

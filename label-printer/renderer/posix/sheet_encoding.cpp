@@ -29,7 +29,7 @@ void drawSheet(cairo_t* cr, std::span<const Page> labels, const SheetPlan& plan,
     cairo_rectangle(cr, 0, 0, size.width, size.height);
     cairo_clip(cr);
     cairo_scale(cr, kPointsPerInch / kUnitsPerInch, kPointsPerInch / kUnitsPerInch);
-    drawPage(cr, labels[i], withText);
+    drawPage(cr, labels[i], withText, options.look);
     cairo_restore(cr);
   }
 }

@@ -19,6 +19,7 @@
 #include "label_streams.h"
 #include "pdf_tools.h"
 #include "program_state.h"
+#include "render_file.h"
 #include "scratch_directory.h"
 
 namespace tarvin {
@@ -271,6 +272,32 @@ TEST_F(RenderingPrinterTest, RunBeyondWhatCanBeRenderedIsOutOfPaper) {
             "cannot write " + pdf + ": too much to render: more than 2 pages\n");
   EXPECT_EQ(printer.lastForm(), pageOf(pdf, 2));
   EXPECT_EQ(render::test::pdfInfo(pdf).pages, 2);
+}
+
+}  // namespace
+}  // namespace tarvin
+
+namespace tarvin {
+namespace {
+
+TEST(RenderingPrinterLook, DotsDrawTheLabelAsTarvinRenderDoesWithLookDots) {
+  dostest::ScratchDirectory scratch{"tarvin-look"};
+  ASSERT_FALSE(scratch.path().empty());
+  const Bytes bytes = label(1);
+  std::vector<std::string> images;
+  for (render::Look look : {render::Look::Smooth, render::Look::Dots}) {
+    const std::string name = look == render::Look::Dots ? "dots" : "smooth";
+    RenderingPrinter printer(scratch / (name + ".png"));
+    printer.setLook(look);
+    ASSERT_EQ(print(printer, bytes), PrinterStatus::Ok);
+    printer.close();
+    std::string error;
+    ASSERT_TRUE(render::renderToFile(bytes, scratch / (name + "-alone.png"), {.look = look}, error))
+        << error;
+    images.push_back(dostest::readFile(scratch / (name + "-1.png")));
+    EXPECT_EQ(images.back(), dostest::readFile(scratch / (name + "-alone-1.png")));
+  }
+  EXPECT_NE(images[0], images[1]);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "command_reader.h"
+#include "stream_bytes.h"
 
 namespace tarvin::render {
 namespace {
@@ -38,12 +39,7 @@ std::vector<std::string> frame(const std::string& bytes) {
   return commands;
 }
 
-std::string bytes(std::initializer_list<int> values) {
-  std::string text;
-  for (int value : values)
-    text += static_cast<char>(value);
-  return text;
-}
+using test::bytes;
 
 using Commands = std::vector<std::string>;
 

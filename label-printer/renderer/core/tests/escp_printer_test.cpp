@@ -11,6 +11,7 @@
 #include "escp_printer.h"
 #include "label_streams.h"
 #include "program_state.h"
+#include "stream_bytes.h"
 
 namespace tarvin::render {
 namespace {
@@ -41,16 +42,8 @@ std::string esc(std::string_view command) {
   return seq("\x1b", command);
 }
 
-std::string bytes(std::initializer_list<int> values) {
-  std::string text;
-  for (int value : values)
-    text += static_cast<char>(value);
-  return text;
-}
-
-std::span<const uint8_t> asBytes(std::string_view text) {
-  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
+using test::asBytes;
+using test::bytes;
 
 // Where a character was put and how it looks.
 struct Cell {

@@ -140,3 +140,20 @@ TEST(RenderOptions, OutputKindByExtensionAndImageNamesPerPage) {
 
 }  // namespace
 }  // namespace tarvin::render
+
+namespace tarvin::render {
+namespace {
+
+TEST(RenderCommand, LookIsSmoothUnlessDotsAreAskedFor) {
+  EXPECT_EQ(readRenderCommand({"in", "out.pdf"}).options.look, Look::Smooth);
+  EXPECT_EQ(readRenderCommand({"--look=dots", "in", "out.pdf"}).options.look, Look::Dots);
+  EXPECT_EQ(readRenderCommand({"--look", "dots", "in", "out.png"}).options.look, Look::Dots);
+  EXPECT_EQ(readRenderCommand({"--look=dots", "--look=smooth", "in", "out.pdf"}).options.look,
+            Look::Smooth);
+  EXPECT_EQ(readRenderCommand({"--look=dot", "in", "out.pdf"}).usageError,
+            "--look takes smooth or dots, not 'dot'");
+  EXPECT_EQ(readRenderCommand({"--look"}).usageError, "option '--look' needs a value");
+}
+
+}  // namespace
+}  // namespace tarvin::render

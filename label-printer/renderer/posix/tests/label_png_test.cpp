@@ -1,11 +1,8 @@
 // Labels rendered to PNG images read back: size and resolution, the ink of every line inside
 // the cells the printer prints it in, what each style does to the ink, and one image a page.
-#include <cairo.h>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +13,7 @@
 #include "label_stock.h"
 #include "label_stocks.h"
 #include "label_streams.h"
+#include "png_image.h"
 #include "render_file.h"
 #include "scratch_directory.h"
 #include "sheet_encoding.h"
@@ -23,34 +21,8 @@
 namespace tarvin::render {
 namespace {
 
-// Darkness 0 to 255 of every pixel.
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> ink;
-  uint8_t at(int x, int y) const { return ink[static_cast<size_t>(y) * width + x]; }
-};
-
-Image readPng(const std::string& path) {
-  Image image;
-  cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
-  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-    image.width = cairo_image_surface_get_width(surface);
-    image.height = cairo_image_surface_get_height(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const uint8_t* data = cairo_image_surface_get_data(surface);
-    image.ink.reserve(static_cast<size_t>(image.width) * image.height);
-    for (int y = 0; y < image.height; ++y) {
-      for (int x = 0; x < image.width; ++x) {
-        uint32_t pixel;
-        std::memcpy(&pixel, data + static_cast<size_t>(y) * stride + 4 * x, 4);
-        image.ink.push_back(static_cast<uint8_t>(255 - (pixel & 0xFF)));  // grey: blue = red
-      }
-    }
-  }
-  cairo_surface_destroy(surface);
-  return image;
-}
+using test::Image;
+using test::readPng;
 
 // Pixels per metre from the file's pHYs chunk; 0 without one.
 uint32_t pixelsPerMetre(const std::string& path) {
@@ -63,27 +35,8 @@ uint32_t pixelsPerMetre(const std::string& path) {
   return value;
 }
 
-struct Box {
-  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // right and bottom inclusive
-  bool empty() const { return right < 0; }
-  int width() const { return right - left + 1; }
-  int height() const { return bottom - top + 1; }
-};
-
-// The box around the ink darker than half inside [left, right) x [top, bottom).
-Box inkBox(const Image& image, int left, int top, int right, int bottom) {
-  Box box;
-  for (int y = std::max(0, top); y < std::min(image.height, bottom); ++y) {
-    for (int x = std::max(0, left); x < std::min(image.width, right); ++x) {
-      if (image.at(x, y) < 128) continue;
-      box.left = std::min(box.left, x);
-      box.right = std::max(box.right, x);
-      box.top = std::min(box.top, y);
-      box.bottom = std::max(box.bottom, y);
-    }
-  }
-  return box;
-}
+using test::Box;
+using test::inkBox;
 
 int64_t inkTotal(const Image& image) {
   int64_t total = 0;
