@@ -49,7 +49,7 @@ TEST_F(ManualPages, GroffFindsNothingToWarnAbout) {
   for (const auto& page : pages_) {
     SCOPED_TRACE(page.string());
     const dostest::ProgramRun lint = dostest::runProgram(
-        {.program = GROFF_TOOL, .arguments = {"-man", "-ww", "-z", page.string()}});
+        {.program = GROFF_TOOL, .arguments = {"-t", "-man", "-ww", "-z", page.string()}});
     EXPECT_EQ(lint.status, 0);
     EXPECT_EQ(lint.errors, "");
     EXPECT_EQ(lint.output, "");
@@ -61,7 +61,9 @@ TEST_F(ManualPages, TitleAndNameLineNameTheProgram) {
   for (const auto& page : pages_) {
     SCOPED_TRACE(page.string());
     const std::string program = page.stem();
-    const std::string text = dostest::readFile(page);
+    std::string text = dostest::readFile(page);
+    // A first line '\" names the preprocessors man runs (t: tables).
+    if (text.starts_with("'\\\" ")) text.erase(0, text.find('\n') + 1);
     EXPECT_TRUE(text.starts_with(".TH " + upperCase(program) + " 1 "));
     // What whatis and apropos show for the page.
     const dostest::ProgramRun whatis =

@@ -65,12 +65,10 @@ void noteNamesOnLabel(int16_t onLabel, int16_t onDiskette, bool surveyFull) {
 
 void noteLabelPrinted() {
   constexpr const char* kPrinted = "Label printed to ";
-  constexpr const char* kOwnNotice = "Label ";
   NoticeState& state = notices();
   // A printer that words the notice itself ("Label sent to QUEUE (job 5)") gives it whole;
-  // for the others it names where the label went, in the room the words leave.
-  if (askHost(kDescribeLastForm, 0, sizeof state.hostText) &&
-      std::strncmp(state.hostText, kOwnNotice, std::strlen(kOwnNotice)) == 0) {
+  // the others name where the label went, in the room the words leave.
+  if (askHost(kDescribeLastFormNotice, 0, sizeof state.hostText)) {
     std::snprintf(state.lines[0], sizeof state.lines[0], "%s", state.hostText);
   } else if (askHost(kDescribeLastForm, 0, sizeof state.hostText - std::strlen(kPrinted))) {
     std::snprintf(state.lines[0], sizeof state.lines[0], "%s%s", kPrinted, state.hostText);

@@ -52,6 +52,10 @@ inline constexpr uint8_t kDescribeLastForm = 0x01;
 // the critical-error code tells (a partition that is not there, an image to
 // convert first). Carry when it knows nothing more, or there is no drive DL.
 inline constexpr uint8_t kDescribeDriveFault = 0x02;
+// AH = 03h: the whole notice of the last form, from a printer that words its
+// own (a print queue: "Label sent to QUEUE (job 5)"). Carry from the others,
+// whose forms are told with AH = 01h, and before the first.
+inline constexpr uint8_t kDescribeLastFormNotice = 0x03;
 
 class Pc {
  public:

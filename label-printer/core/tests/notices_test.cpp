@@ -166,6 +166,23 @@ TEST_F(NoticeTest, WhereTheLabelWentUntilTheNextKey) {
             }));
 }
 
+TEST_F(NoticeTest, APrinterThatWordsItsOwnNoticeIsShownWhole) {
+  insertDiskette(machine, disk, {{2, "F%04d.TXT"}});
+  // A target whose name begins like a notice is still a place the label was printed to.
+  machine.setPrinterName("Label stock.prn");
+  auto row23 = [&](TestMachine& m) { seen.record(m.row(23).substr(37)); };
+  machine.pressKeys({keys::Space});
+  machine.then(row23);
+  machine.then([](TestMachine& m) { m.setPrinterNotice("Label sent to labels"); });
+  machine.pressKeys({keys::Space});
+  machine.then(row23);
+  runToEnd(machine);
+  EXPECT_EQ(seen.collect(), (std::vector<std::string>{
+                                padded("Label printed to Label stock.prn (page 1)", 43),
+                                padded("Label sent to labels (job 2)", 43),
+                            }));
+}
+
 TEST_F(NoticeTest, DriveLineAndADriveThatIsNotThere) {
   insertDiskette(machine, disk, {});
   machine.setDrive('C', std::make_unique<FakeVolume>(disk),

@@ -181,6 +181,10 @@ void Machine::hostService(InterruptRegisters& r) {
       text = printer_.lastForm();
       if (text.empty()) return fail(r, kErrorNoMoreFiles);
       break;
+    case kDescribeLastFormNotice:
+      text = printer_.lastFormNotice();
+      if (text.empty()) return fail(r, kErrorNoMoreFiles);
+      break;
     case kDescribeDriveFault:
       if (drive(low(r.dx)) == nullptr) return fail(r, kErrorInvalidDrive);
       text = drive(low(r.dx))->faultReason();

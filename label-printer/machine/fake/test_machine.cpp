@@ -58,6 +58,12 @@ class TestMachine::Devices : public Keyboard,
     return forms == 0 ? "" : printerName + " (page " + std::to_string(forms) + ")";
   }
 
+  std::string lastFormNotice() const override {
+    return forms == 0 || printerNotice.empty()
+               ? ""
+               : printerNotice + " (job " + std::to_string(forms) + ")";
+  }
+
   CalendarDate today() override { return date; }
 
   [[noreturn]] void exit(uint8_t status) override { owner_.finish(true, status, ""); }
@@ -65,6 +71,7 @@ class TestMachine::Devices : public Keyboard,
   std::deque<ScriptStep> script;
   std::vector<uint8_t> printed;
   std::string printerName = "printer";
+  std::string printerNotice;
   int forms = 0;
   bool failing = false;
   size_t failAt = 0;
@@ -133,6 +140,10 @@ void TestMachine::failPrinterAt(size_t byteIndex, uint8_t errorCode) {
 
 void TestMachine::setPrinterName(std::string name) {
   devices_->printerName = std::move(name);
+}
+
+void TestMachine::setPrinterNotice(std::string notice) {
+  devices_->printerNotice = std::move(notice);
 }
 
 void TestMachine::clearPrinterFault() {

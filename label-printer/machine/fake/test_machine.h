@@ -104,6 +104,8 @@ class TestMachine : public Pc {
   // The printer counts its forms as pages: its last form is described as
   // "<name> (page n)" ("printer" unless set here).
   void setPrinterName(std::string name);
+  // The printer words its own notice of each form: "<notice> (job n)".
+  void setPrinterNotice(std::string notice);
 
   const std::vector<uint8_t>& printed() const;
   std::string row(int row) const;                // 1-based, 80 bytes

@@ -54,6 +54,9 @@ class Printer {
   // ("labels.pdf (page 3)"); empty before the first, and from a printer that
   // does not tell.
   virtual std::string lastForm() const { return {}; }
+  // The whole notice of the last completed form, from a printer that words
+  // its own instead of naming a target; empty from the others.
+  virtual std::string lastFormNotice() const { return {}; }
 };
 
 struct CalendarDate {

@@ -117,11 +117,12 @@ PrinterStatus QueuePrinter::sendLabel(const render::Page& label) {
 }
 
 PrinterStatus QueuePrinter::sendSheet() {
-  const render::SheetPlan plan =
-      render::planSheets(sheet_->stock, render::labelSizesOf(onSheet_, options_), sheetStart_, true);
+  const render::SheetPlan plan = render::planSheets(
+      sheet_->stock, render::labelSizesOf(onSheet_, options_), sheetStart_, true);
   std::vector<uint8_t> pdf;
   std::string error = plan.error;
-  if (!error.empty() || !render::encodeSheetsPdf(onSheet_, sheet_->stock, plan, options_, pdf, error)) {
+  if (!error.empty() ||
+      !render::encodeSheetsPdf(onSheet_, sheet_->stock, plan, options_, pdf, error)) {
     deliveryError_ = "cannot print to " + shownQueue_ + ": " + error + "\n";
     return PrinterStatus::WriteFault;
   }
@@ -200,7 +201,7 @@ void QueuePrinter::giveUp() {
   settled_ = printer_.pages().size();
 }
 
-std::string QueuePrinter::lastForm() const {
+std::string QueuePrinter::lastFormNotice() const {
   // A roll's label fills its sheet: it is sent at once.
   if (sheet_ && cellsPerSheet() > 1) {
     const size_t cell = onSheet_.empty() ? lastCell_ : sheetStart_ - 1 + onSheet_.size();

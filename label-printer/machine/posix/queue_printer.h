@@ -20,6 +20,7 @@
 #include "host_printer.h"
 #include "label_stock.h"
 #include "page_model.h"
+#include "render_options.h"
 #include "sheet_choice.h"
 
 namespace tarvin {
@@ -37,7 +38,7 @@ class QueuePrinter : public HostPrinter {
   PrinterStatus write(uint8_t byte) override;
   // "Label sent to QUEUE (job N)", or "Label 3 of 20 on the sheet for QUEUE" (a roll's
   // labels are sent one by one, so the first).
-  std::string lastForm() const override;
+  std::string lastFormNotice() const override;
   // Sends the sheet not yet full; a label not taken is given up.
   void close() override;
   const std::string& failureReport() const override { return failureReport_; }

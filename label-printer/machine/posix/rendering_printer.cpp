@@ -103,9 +103,8 @@ void RenderingPrinter::giveUp() {
 }
 
 bool RenderingPrinter::writeSheets(size_t firstNew, std::string& error) const {
-  const render::SheetPlan plan =
-      render::planSheets(sheet_->stock, render::labelSizesOf(delivered_, options_), sheet_->start,
-                         true);
+  const render::SheetPlan plan = render::planSheets(
+      sheet_->stock, render::labelSizesOf(delivered_, options_), sheet_->start, true);
   if (!plan.error.empty()) {
     error = "cannot write " + target_ + ": " + plan.error;
     return false;

@@ -71,6 +71,9 @@ TEST_F(HostService, TellsWhereTheLastFormWentOnceThereIsOne) {
     dos(0x0500, {.dx = static_cast<uint8_t>(c)});
   EXPECT_EQ(ask(kDescribeLastForm, 0, 40), "labels.pdf (page 1)");
   EXPECT_EQ(ask(kDescribeLastForm, 0, 12), "...(page 1)");
+  EXPECT_EQ(ask(kDescribeLastFormNotice, 0, 40), "(carry)");  // it names a target
+  machine.setPrinterNotice("Label sent to labels");
+  EXPECT_EQ(ask(kDescribeLastFormNotice, 0, 40), "Label sent to labels (job 1)");
 }
 
 TEST_F(HostService, RefusesBuffersItCannotFillAndUnknownFunctions) {

@@ -95,7 +95,7 @@ TEST_F(QueuePrinterTest, EveryLabelIsAJobThatStaysTextThroughTheFilters) {
     SCOPED_TRACE(n);
     const auto submitted = Clock::now();
     ASSERT_EQ(print(printer, label(n)), PrinterStatus::Ok) << printer.failureReport();
-    EXPECT_EQ(printer.lastForm(), "Label sent to labels (job " + std::to_string(n) + ")");
+    EXPECT_EQ(printer.lastFormNotice(), "Label sent to labels (job " + std::to_string(n) + ")");
     ASSERT_TRUE(scheduler_.waitForJobs()) << scheduler_.log();
     RecordProperty("label_through_queue_ms",
                    static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -121,7 +121,7 @@ TEST_F(QueuePrinterTest, ASheetIsOneJobWhenFullAndAtTheEnd) {
   for (int n = 1; n <= 3; ++n) {
     SCOPED_TRACE(n);
     ASSERT_EQ(print(printer, label(n)), PrinterStatus::Ok) << printer.failureReport();
-    EXPECT_EQ(printer.lastForm(), said[n - 1]);
+    EXPECT_EQ(printer.lastFormNotice(), said[n - 1]);
     ASSERT_TRUE(scheduler_.waitForJobs()) << scheduler_.log();
     EXPECT_EQ(completedJobs(), jobs[n - 1]);
   }
@@ -141,7 +141,7 @@ TEST_F(QueuePrinterTest, ASheetIsOneJobWhenFullAndAtTheEnd) {
 TEST_F(QueuePrinterTest, ARollLabelIsAJobAtTheRollsSize) {
   QueuePrinter printer("labels", SheetChoice{render::fixtures::brotherDk1201(), 1});
   ASSERT_EQ(print(printer, label(1)), PrinterStatus::Ok) << printer.failureReport();
-  EXPECT_EQ(printer.lastForm(), "Label sent to labels (job 1)");
+  EXPECT_EQ(printer.lastFormNotice(), "Label sent to labels (job 1)");
   ASSERT_TRUE(scheduler_.waitForJobs()) << scheduler_.log();
   EXPECT_EQ(completedJobs(), 1u);
   // 29 by 90 mm: the scheduler keeps custom sizes in hundredths of a millimetre, and
@@ -174,7 +174,7 @@ TEST_F(QueuePrinterTest, AQueueNotThereOrNotTakingJobsIsNotReadyUntilItIs) {
     EXPECT_EQ(printer.write(bytes.back()), PrinterStatus::NotReady);
     ASSERT_EQ(scheduler_.administer(c.start[0], {c.start[1]}).status, 0);
     EXPECT_EQ(printer.write(bytes.back()), PrinterStatus::Ok);
-    EXPECT_EQ(printer.lastForm(), "Label sent to labels (job " + std::to_string(++printed) + ")");
+    EXPECT_EQ(printer.lastFormNotice(), "Label sent to labels (job " + std::to_string(++printed) + ")");
     printer.close();
     EXPECT_EQ(printer.failureReport(), "");
     ASSERT_TRUE(scheduler_.waitForJobs()) << scheduler_.log();
@@ -190,7 +190,7 @@ TEST_F(QueuePrinterTest, AQueueNotThereOrNotTakingJobsIsNotReadyUntilItIs) {
   ASSERT_EQ(::setenv("CUPS_SERVER", (scratch_ / "nothing.sock").c_str(), 1), 0);
   QueuePrinter absent("labels");
   EXPECT_EQ(print(absent, label(1)), PrinterStatus::NotReady);
-  EXPECT_EQ(absent.lastForm(), "");
+  EXPECT_EQ(absent.lastFormNotice(), "");
 }
 
 TEST_F(QueuePrinterTest, AJobTheSchedulerRefusesIsAWriteFault) {
