@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "code_groups.h"
+#include "file_format.h"
 
 namespace kwendar {
 

@@ -13,7 +13,7 @@
 #include "phrase_dictionary.h"
 #include "phrase_window.h"
 #include "rings.h"
-#include "run_state.h"
+#include "run_memory.h"
 
 namespace kwendar::testing {
 

@@ -91,6 +91,7 @@ Outcome decompress(const Bytes& image, const Choices& c, bool faults) {
     default:
       std::abort();
   }
+  fake.endRun();
   if (fake.dos.blocksInUse() != 0) std::abort();
   return {status, fake.output()};
 }

@@ -1,8 +1,8 @@
 // A compression run through the block layer: the exact file, counts, progress, failures.
 #include <gtest/gtest.h>
 
-#include "code_groups.h"
 #include "fake_run.h"
+#include "file_format.h"
 #include "ring_feeders.h"
 #include "sample_bytes.h"
 
@@ -36,6 +36,7 @@ TEST(KwendarCompressFile, WholeFiles) {
     EXPECT_FALSE(run.dos.isOpen(run.run.outputHandle + 1));
     EXPECT_EQ(run.outputFile->stamp.time, 0x53CA);
     EXPECT_EQ(run.outputFile->stamp.date, 0x0C6E);
+    run.endRun();
     EXPECT_EQ(run.dos.blocksInUse(), 0);
   }
 }
@@ -142,6 +143,7 @@ TEST(KwendarCompressFile, FailuresGiveStatusAndMessage) {
     EXPECT_EQ(run.errors(), "I/O error " + std::to_string(c.status) +
                                 " occured during processing\n" + reason + "\n")
         << c.name;
+    run.endRun();
     EXPECT_EQ(run.dos.blocksInUse(), 0) << c.name;
   }
 }
@@ -152,6 +154,7 @@ TEST(KwendarCompressFile, TablesThatCannotBeHad) {
     run.dos.failMemory(table);
     EXPECT_EQ(run.compress(), StatusNoStorage);
     EXPECT_EQ(run.errors(), "Storage allocation failed\n");
+    run.endRun();
     EXPECT_EQ(run.dos.blocksInUse(), 0);
     EXPECT_TRUE(run.output().empty());
   }
