@@ -1,6 +1,6 @@
 #include "fake_run.h"
 
-namespace kwendar::testing {
+namespace kwendar {
 
 namespace {
 
@@ -39,4 +39,4 @@ RoundTrip roundTrip(const std::vector<std::uint8_t>& input) {
   return trip;
 }
 
-}  // namespace kwendar::testing
+}  // namespace kwendar

@@ -16,7 +16,7 @@
 #include "run_memory.h"
 #include "run_state.h"
 
-namespace kwendar::testing {
+namespace kwendar {
 
 // 14 March 1986, 10:30:20.
 inline constexpr FileStamp kMarch1986{0x53CA, 0x0C6E};
@@ -59,4 +59,4 @@ struct RoundTrip {
 // Compresses `input` stamped kMarch1986 and restores the result, each in a run of its own.
 RoundTrip roundTrip(const std::vector<std::uint8_t>& input);
 
-}  // namespace kwendar::testing
+}  // namespace kwendar

@@ -7,7 +7,7 @@
 #include "encode_stream.h"
 #include "rings.h"
 
-namespace kwendar::testing {
+namespace kwendar {
 namespace {
 
 // A byte ring and a code ring of the given sizes, empty, each over the storage before it.
@@ -144,4 +144,4 @@ DecodeResult decodeCodes(std::span<const std::uint16_t> codes, RingSizes rings) 
   return decodeCodes(codes, tables, rings);
 }
 
-}  // namespace kwendar::testing
+}  // namespace kwendar

@@ -15,7 +15,7 @@
 #include "rings.h"
 #include "run_memory.h"
 
-namespace kwendar::testing {
+namespace kwendar {
 
 // The tables of a run, cleared once when made.
 struct CoderTables {
@@ -64,4 +64,4 @@ DecodeResult decodeCodes(std::span<const std::uint16_t> codes, CoderTables& tabl
                          RingSizes rings = kDecoderRings, DecodedBytes kept = DecodedBytes::Keep);
 DecodeResult decodeCodes(std::span<const std::uint16_t> codes, RingSizes rings = kDecoderRings);
 
-}  // namespace kwendar::testing
+}  // namespace kwendar

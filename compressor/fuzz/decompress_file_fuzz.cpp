@@ -56,7 +56,7 @@ struct Outcome {
 };
 
 Outcome decompress(const Bytes& image, const Choices& c, bool faults) {
-  testing::FakeRun fake(image);
+  FakeRun fake(image);
   fake.run.statistics = c.statistics;
   fake.run.noisy = c.noisy;
   fake.outputFile->refuseTimeDate = c.refuseStamp;

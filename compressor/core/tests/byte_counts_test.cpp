@@ -13,8 +13,6 @@
 namespace kwendar {
 namespace {
 
-using testing::FakeRun;
-
 constexpr std::int64_t k2GiB = std::int64_t{1} << 31;
 constexpr std::int64_t k4GiB = std::int64_t{1} << 32;
 

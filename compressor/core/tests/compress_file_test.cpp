@@ -9,9 +9,6 @@
 namespace kwendar {
 namespace {
 
-using testing::bytesOf;
-using testing::FakeRun;
-using testing::randomBytes;
 using Bytes = std::vector<std::uint8_t>;
 
 TEST(KwendarCompressFile, WholeFiles) {
@@ -77,7 +74,7 @@ TEST(KwendarCompressFile, ProgressDigitsOnePerRefillAndWrapAfterNine) {
 
 TEST(KwendarCompressFile, GroupsCarryTheCoresCodesAcrossBlocks) {
   const Bytes input = randomBytes(20000, 3);
-  const auto codes = testing::encodeBytes(input).codes;
+  const auto codes = encodeBytes(input).codes;
   FakeRun run(input);
   ASSERT_EQ(run.compress(), 0);
   const Bytes& file = run.output();
@@ -103,7 +100,7 @@ Bytes inputFillingTheFirstBlockAtTheEnd() {
   const Bytes source = randomBytes(4000, 11);
   for (std::size_t length = 1000; length < source.size(); ++length) {
     const Bytes input(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(length));
-    const std::size_t codes = testing::encodeBytes(input).codes.size();
+    const std::size_t codes = encodeBytes(input).codes.size();
     if (codes >= 1020 && codes <= 1024) return input;
   }
   ADD_FAILURE() << "no such input";

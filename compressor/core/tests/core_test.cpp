@@ -13,9 +13,6 @@
 namespace kwendar {
 namespace {
 
-using testing::bytesOf;
-using testing::decodeCodes;
-using testing::encodeBytes;
 using Codes = std::vector<std::uint16_t>;
 
 TEST(KwendarCores, EncoderExamples) {
@@ -32,7 +29,7 @@ TEST(KwendarCores, EncoderExamples) {
   };
   for (const Case& c : cases) {
     for (const std::int16_t ringLast : {std::int16_t{2048}, std::int16_t{2}}) {
-      const auto result = encodeBytes(bytesOf(c.input), testing::bothRings(ringLast));
+      const auto result = encodeBytes(bytesOf(c.input), bothRings(ringLast));
       EXPECT_EQ(result.status, 0);
       EXPECT_EQ(result.codes, c.codes) << c.input << ", ring " << ringLast;
     }
@@ -53,7 +50,7 @@ TEST(KwendarCores, DecoderExamples) {
   };
   for (const Case& c : cases) {
     for (const std::int16_t ringLast : {std::int16_t{2047}, std::int16_t{1}, std::int16_t{2}}) {
-      const auto result = decodeCodes(c.codes, testing::bothRings(ringLast));
+      const auto result = decodeCodes(c.codes, bothRings(ringLast));
       EXPECT_EQ(result.status, 0);
       EXPECT_TRUE(result.ended);
       EXPECT_EQ(result.bytes, bytesOf(c.output)) << c.output << ", ring " << ringLast;
@@ -122,7 +119,7 @@ struct FailingSteps final : ByteRingFiller, CodeRingDrainer, CodeRingFiller, Byt
 };
 
 TEST(KwendarCores, CallbackFailuresGiveTheirStatus) {
-  testing::CoderTables tables;
+  CoderTables tables;
   FailingSteps failing;
   std::uint8_t bytes[4];
   std::uint16_t codes[4] = {98, 99, 100, 0};

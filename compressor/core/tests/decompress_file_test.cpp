@@ -8,7 +8,6 @@
 namespace kwendar {
 namespace {
 
-using testing::FakeRun;
 using Bytes = std::vector<std::uint8_t>;
 
 const Bytes kAbababab = {0x06, 0xFF, 0xCA, 0x53, 0x6E, 0x0C, 0x06, 0x20,
