@@ -7,9 +7,36 @@
 # fuzz/ for libFuzzer targets. A layer folder may itself hold such a set (tarvin's machine).
 
 set(DOS_LAYER_CHECK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CheckCoreIncludes.cmake)
+set(DOS_SYMBOL_CHECK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CheckSymbols.cmake)
+set(DOS_CORE_SYMBOLS ${CMAKE_CURRENT_LIST_DIR}/core-symbols.allow)
+set(DOS_FAKE_SYMBOLS ${CMAKE_CURRENT_LIST_DIR}/fake-symbols.allow)
+
+# The files of the static libraries among <links> and of those they link in turn.
+function(dos_static_files out)
+  set(files)
+  set(seen)
+  set(pending ${ARGN})
+  while(pending)
+    list(POP_FRONT pending link)
+    if(NOT TARGET ${link} OR link IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${link})
+    get_target_property(type ${link} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY")
+      list(APPEND files $<TARGET_FILE:${link}>)
+    endif()
+    get_target_property(more ${link} INTERFACE_LINK_LIBRARIES)
+    if(more)
+      list(APPEND pending ${more})
+    endif()
+  endwhile()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
 
 # dos_layers(<name> DIR <folder> PROGRAM <program>
-#            [CORE_LINKS <port targets>...] [POSIX_LINKS <targets>...] [FAKE_LINKS <targets>...])
+#            [CORE_LINKS <port targets>...] [POSIX_LINKS <targets>...] [FAKE_LINKS <targets>...]
+#            [SYMBOLS_UNCHECKED <layers>...])
 #
 # Makes from <folder>/{port,core,posix,fake}/*.cpp (the folders that exist):
 #   <name>_port    INTERFACE library: the include path <folder>/port
@@ -18,9 +45,13 @@ set(DOS_LAYER_CHECK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CheckCoreIncludes.cmake)
 #   <name>_fake    the doubles (links <name>_port and FAKE_LINKS)
 # With FUZZ, a <name>_<layer>_fuzzing twin of each library, compiled with coverage
 # instrumentation for libFuzzer. With BUILD_TESTING, the test <program>.layout.<name>: no
-# header outside the C++ standard library and the ports is included by port/ or core/.
+# header outside the C++ standard library and the ports is included by port/ or core/; and
+# for core and fake (unless named in SYMBOLS_UNCHECKED), <program>.symbols.<name>_<layer>: the
+# library uses nothing but its program's libraries it links and the symbols of
+# cmake/core-symbols.allow (fake: and cmake/fake-symbols.allow), checked with nm.
 function(dos_layers name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DIR;PROGRAM" "CORE_LINKS;POSIX_LINKS;FAKE_LINKS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DIR;PROGRAM"
+                        "CORE_LINKS;POSIX_LINKS;FAKE_LINKS;SYMBOLS_UNCHECKED")
   set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${arg_DIR})
 
   add_library(${name}_port INTERFACE)
@@ -70,6 +101,19 @@ function(dos_layers name)
         target_link_libraries(${target} PUBLIC ${links})
       endif()
     endforeach()
+
+    list(FIND arg_SYMBOLS_UNCHECKED ${layer} unchecked)
+    if(BUILD_TESTING AND NOT layer STREQUAL "posix" AND unchecked EQUAL -1)
+      set(allow_lists ${DOS_CORE_SYMBOLS})
+      if(layer STREQUAL "fake")
+        list(APPEND allow_lists ${DOS_FAKE_SYMBOLS})
+      endif()
+      dos_static_files(providers ${links})
+      add_test(NAME ${arg_PROGRAM}.symbols.${name}_${layer}
+               COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:${name}_${layer}>
+                       "-DPROVIDERS=${providers}" "-DALLOW_LISTS=${allow_lists}"
+                       -P ${DOS_SYMBOL_CHECK_SCRIPT})
+    endif()
   endforeach()
 
   if(BUILD_TESTING)

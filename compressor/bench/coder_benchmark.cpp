@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace kwendar::testing;
+using namespace kwendar;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t kInputBytes = 4 << 20;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "code_groups.h"
+#include "file_format.h"
 
 namespace kwendar {
 namespace {
@@ -11,14 +11,14 @@ namespace {
 // Reads `count` bytes into the ring from `from` on; a short read ends the input.
 // The count read, or -1.
 std::int32_t readIntoRing(BlockIo& io, ByteRing& ring, std::int16_t from, std::int32_t count) {
-  const std::int32_t got = io.dos.read(io.run.inputHandle, ring.storage + from, count);
+  const std::int32_t got = io.input.read(ring.storage + from, count);
   if (got < 0) return -1;
   io.run.inputCount += got;
   if (got < count) ring.ended = 1;
   return got;
 }
 
-// Packs the codes from `code` to `end` into groups in blockBuffer, holding back the last one
+// Packs the codes from `code` to `end` into groups in the block buffer, holding back the last one
 // when it has no partner yet. A full block is written only when a further group must go
 // in. false when a block write fails.
 bool packCodes(BlockIo& io, const std::uint16_t* code, const std::uint16_t* const end) {
@@ -29,7 +29,7 @@ bool packCodes(BlockIo& io, const std::uint16_t* code, const std::uint16_t* cons
   while (code != end) {
     if (run.blockFill == static_cast<std::int16_t>(kBlockBufferBytes)) {
       run.outputCount += static_cast<std::int32_t>(kBlockBufferBytes);
-      const std::int32_t put = io.dos.write(run.outputHandle, run.blockBuffer,
+      const std::int32_t put = io.dos.write(run.outputHandle, io.blockBuffer,
                                             static_cast<std::int32_t>(kBlockBufferBytes));
       if (put != static_cast<std::int32_t>(kBlockBufferBytes)) return false;
       run.blockFill = 0;
@@ -37,7 +37,7 @@ bool packCodes(BlockIo& io, const std::uint16_t* code, const std::uint16_t* cons
     // As many whole groups as the codes and the block have room for, in one go.
     const auto room = (static_cast<int>(kBlockBufferBytes) - run.blockFill) / kGroupBytes;
     const auto groups = static_cast<int>(std::min<std::ptrdiff_t>(room, (end - code + 1) / 2));
-    std::uint8_t* group = run.blockBuffer + run.blockFill;
+    std::uint8_t* group = io.blockBuffer + run.blockFill;
     for (int done = 1; done < groups; ++done) {
       packGroup(group, first, code[0]);
       first = code[1];
@@ -132,7 +132,7 @@ std::int32_t readCode(BlockIo& io) {
   if (run.inputEnded != 0) return kEndCode;
   if (run.blockFill >= run.blockCount) {
     const std::int32_t got =
-        io.dos.read(run.inputHandle, run.blockBuffer, static_cast<std::int32_t>(kBlockBufferBytes));
+        io.input.read(io.blockBuffer, static_cast<std::int32_t>(kBlockBufferBytes));
     if (got < 0) return -1;
     run.blockCount = static_cast<std::int16_t>(got);
     run.inputCount += got;
@@ -147,7 +147,7 @@ std::int32_t readCode(BlockIo& io) {
     run.inputEnded = 1;
     return kEndCode;
   }
-  const std::uint8_t* group = run.blockBuffer + run.blockFill;
+  const std::uint8_t* group = io.blockBuffer + run.blockFill;
   run.blockFill = static_cast<std::int16_t>(run.blockFill + kGroupBytes);
   run.heldCode = secondCode(group);
   run.halfPending = 1;
@@ -170,7 +170,7 @@ std::int16_t fillCodeRing(BlockIo& io, CodeRing& ring) {
                                       std::min(free, slots - tail) / 2)
                            : 0;
     if (groups > 0) {
-      const std::uint8_t* group = run.blockBuffer + run.blockFill;
+      const std::uint8_t* group = io.blockBuffer + run.blockFill;
       const std::uint8_t* const end = group + groups * kGroupBytes;
       std::uint16_t* to = storage + tail;
       std::uint16_t first = 0;
@@ -184,7 +184,7 @@ std::int16_t fillCodeRing(BlockIo& io, CodeRing& ring) {
         to += 2;
         if (first == kEndCode || second == kEndCode) break;
       }
-      run.blockFill = static_cast<std::int16_t>(group - run.blockBuffer);
+      run.blockFill = static_cast<std::int16_t>(group - io.blockBuffer);
       tail = static_cast<int>(to - storage);
       if (first == kEndCode) {
         // Nothing goes in behind the end code: the second code of its group is held back.

@@ -1,5 +1,5 @@
 // The block layer between the coders' rings and the run's handles: filling and draining
-// the rings, packing and unpacking code groups through blockBuffer, progress digits and
+// the rings, packing and unpacking code groups through the block buffer, progress digits and
 // the end-of-run report.
 #pragma once
 
@@ -7,18 +7,17 @@
 
 #include "dos_handles.h"
 #include "rings.h"
+#include "run_input.h"
+#include "run_memory.h"
 #include "run_state.h"
 
 namespace kwendar {
 
-struct BlockIo {
-  RunState& run;
-  DosHandles& dos;
-};
+struct BlockIo;
 
 // Encoder input: reads into the free slots of an input ring; a short read sets `ended`.
 std::int16_t fillInputRing(BlockIo& io, ByteRing& ring);
-// Packs every queued code into blockBuffer, writing each full block before it is reused.
+// Packs every queued code into the block buffer, writing each full block before it is reused.
 std::int16_t drainCodeRing(BlockIo& io, CodeRing& ring);
 // Appends a code to the encoder's code ring, draining the ring first while it is full.
 std::int16_t putCode(BlockIo& io, CodeRing& ring, std::uint16_t code);
@@ -35,11 +34,20 @@ void progressTick(BlockIo& io);
 // statistics line.
 void reportRun(BlockIo& io);
 
-// One of the steps above as a callback for a coder core.
-template <class Ring, std::int16_t (*Step)(BlockIo&, Ring&)>
-RingCallback<Ring> ringCallback(BlockIo& io) {
-  return {[](void* context, Ring& ring) { return Step(*static_cast<BlockIo*>(context), ring); },
-          &io};
-}
+// The steps above as the coder cores call them.
+struct BlockIo final : ByteRingFiller, CodeRingDrainer, CodeRingFiller, ByteRingDrainer {
+  BlockIo(RunState& state, DosHandles& handles, RunInput& source, std::uint8_t* block)
+      : run(state), dos(handles), input(source), blockBuffer(block) {}
+
+  std::int16_t fill(ByteRing& ring) override { return fillInputRing(*this, ring); }
+  std::int16_t drain(CodeRing& ring) override { return drainCodeRing(*this, ring); }
+  std::int16_t fill(CodeRing& ring) override { return fillCodeRing(*this, ring); }
+  std::int16_t drain(ByteRing& ring) override { return drainOutputRing(*this, ring); }
+
+  RunState& run;
+  DosHandles& dos;
+  RunInput& input;
+  std::uint8_t* const blockBuffer;  // kBlockBufferBytes
+};
 
 }  // namespace kwendar

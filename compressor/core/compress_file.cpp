@@ -1,30 +1,25 @@
-// The compression run: header, encoder core, end codes, last block, stamp and report.
-#include <cstring>
+#include "compress_file.h"
 
 #include "block_io.h"
-#include "code_groups.h"
 #include "encode_stream.h"
+#include "file_format.h"
+#include "file_stamp.h"
 #include "run_failure.h"
-#include "run_state.h"
-#include "run_tables.h"
 
 namespace kwendar {
 
-std::int16_t compressFile(RunState& run, DosHandles& dos) {
-  RunTable<PhraseTable> phrases(dos);
-  RunTable<LeafList> leaves(dos);
-  RunTable<HashIndex> index(dos);
-  if (!phrases.obtained() || !leaves.obtained() || !index.obtained()) {
+std::int16_t compressFile(RunState& run, RunMemory& memory, RunInput& input, DosHandles& dos) {
+  if (!memory.obtainEncoderTables()) {
     dos.writeError("Storage allocation failed\n");
     return StatusNoStorage;
   }
   run.outputCount = 0;
-  run.inputCount = run.preReadCount;
+  run.inputCount = 0;
 
   // A stamp DOS refuses is left as zero words, which no restored file will take.
   FileStamp stamp;
   readFileStamp(dos, run.inputHandle, stamp);
-  std::uint8_t* header = run.blockBuffer;
+  std::uint8_t* header = memory.blockBuffer();
   header[0] = kSignature0;
   header[1] = kSignature1;
   header[2] = static_cast<std::uint8_t>(stamp.time & 255);
@@ -36,14 +31,12 @@ std::int16_t compressFile(RunState& run, DosHandles& dos) {
   run.blockFill = kHeaderBytes;
   run.halfPending = 0;
 
-  CodeRing codes{run.codeRingStorage, kEncoderCodeLast, 0, 0};
-  ByteRing input{run.byteRingStorage, kEncoderInputLast, 0, run.preReadCount, 0};
-  if (run.preReadCount != 0) std::memcpy(run.byteRingStorage, run.preReadBytes, kPreReadBytes);
+  CodeRing codes{memory.codeRingStorage(), kEncoderCodeLast, 0, 0};
+  ByteRing bytes{memory.byteRingStorage(), kEncoderInputLast, 0, 0, 0};
 
-  BlockIo io{run, dos};
-  const std::int16_t status = encodeStream(ringCallback<ByteRing, fillInputRing>(io),
-                                           ringCallback<CodeRing, drainCodeRing>(io), *phrases,
-                                           *leaves, *index, input, codes);
+  BlockIo io(run, dos, input, memory.blockBuffer());
+  const std::int16_t status =
+      encodeStream(io, io, memory.phrases(), memory.leaves(), memory.index(), bytes, codes);
   if (status != 0) return failRun(dos, status);
 
   // The first 0 ends the data; the second completes the last group when it is half full,
@@ -52,7 +45,7 @@ std::int16_t compressFile(RunState& run, DosHandles& dos) {
       drainCodeRing(io, codes) != 0) {
     return failRun(dos, StatusFinalWriteFailed);
   }
-  const std::int32_t written = dos.write(run.outputHandle, run.blockBuffer, run.blockFill);
+  const std::int32_t written = dos.write(run.outputHandle, memory.blockBuffer(), run.blockFill);
   if (written != run.blockFill || dos.flush(run.outputHandle) != 0) {
     return failRun(dos, StatusLastBlockShort);
   }

@@ -58,11 +58,11 @@ struct PendingOutput {
 
   // Puts the bytes up to `to` into the ring, draining it whenever it is full, as if they
   // came one at a time; the phrase being written starts at `phrase`. 0 or a RunStatus.
-  std::int16_t putDraining(ByteRingCallback drain, std::uint32_t to, std::uint32_t phrase) {
+  std::int16_t putDraining(ByteRingDrainer& sink, std::uint32_t to, std::uint32_t phrase) {
     while (from != to) {
       const auto free = static_cast<std::uint32_t>(freeSlots(ring));
       if (free == 0) {
-        if (drain(ring) != 0)
+        if (sink.drain(ring) != 0)
           return from == phrase ? StatusFirstByteWriteFailed : StatusByteWriteFailed;
         continue;
       }
@@ -85,7 +85,7 @@ static_assert(kWindowKeptBytes > kMaxPhraseBytes);
 
 }  // namespace
 
-std::int16_t decodeStream(CodeRingCallback fill, ByteRingCallback drain, PhraseTable& phrases,
+std::int16_t decodeStream(CodeRingFiller& source, ByteRingDrainer& sink, PhraseTable& phrases,
                           LeafList& leaves, PhraseWindow& window, ByteRing& output,
                           CodeRing& codes) {
   resetDictionary(leaves);
@@ -106,7 +106,7 @@ std::int16_t decodeStream(CodeRingCallback fill, ByteRingCallback drain, PhraseT
     if (nextCode == codeStop) {
       storeHead(codes, nextCode);
       while (ringEmpty(codes)) {
-        if (fill(codes) != 0) {
+        if (source.fill(codes) != 0) {
           pending.putAll(out);
           return StatusCodeReadFailed;
         }
@@ -158,7 +158,7 @@ std::int16_t decodeStream(CodeRingCallback fill, ByteRingCallback drain, PhraseT
     if (length <= pending.room) [[likely]] {
       pending.room -= length;
     } else {
-      const std::int16_t status = pending.putDraining(drain, out, phrase);
+      const std::int16_t status = pending.putDraining(sink, out, phrase);
       if (status != 0) {
         storeHead(codes, nextCode);
         return status;

@@ -1,13 +1,12 @@
-// The decompression run: header check, decoder core, last output, stamp and report.
 // Data that ends before its end code was cut short: what it holds is written out all the
 // same, and the run fails.
+#include "decompress_file.h"
 
 #include "block_io.h"
-#include "code_groups.h"
 #include "decode_stream.h"
+#include "file_format.h"
+#include "file_stamp.h"
 #include "run_failure.h"
-#include "run_state.h"
-#include "run_tables.h"
 
 namespace kwendar {
 namespace {
@@ -21,51 +20,40 @@ FileStamp stampAt(const std::uint8_t* bytes) {
 
 }  // namespace
 
-std::int16_t decompressFile(RunState& run, DosHandles& dos) {
+std::int16_t decompressFile(RunState& run, RunMemory& memory, RunInput& input, DosHandles& dos) {
   const DosHandle stampHandle = duplicateHandle(dos, run.outputHandle);
   run.halfPending = 0;
-  ByteRing output{run.byteRingStorage, kDecoderOutputLast, 0, 0, 0};
-  CodeRing codes{run.codeRingStorage, kDecoderCodeLast, 0, 0};
+  ByteRing output{memory.byteRingStorage(), kDecoderOutputLast, 0, 0, 0};
+  CodeRing codes{memory.codeRingStorage(), kDecoderCodeLast, 0, 0};
 
-  const std::int32_t got =
-      dos.read(run.inputHandle, run.blockBuffer, static_cast<std::int32_t>(kBlockBufferBytes));
+  std::uint8_t* const block = memory.blockBuffer();
+  const std::int32_t got = input.read(block, static_cast<std::int32_t>(kBlockBufferBytes));
   if (got < 0) {
     writeFailure(dos, "input error\n", dos.failureReason());
     return StatusInputError;
   }
   run.blockCount = static_cast<std::int16_t>(got);
-  run.inputCount = run.preReadCount + got;
+  run.inputCount = got;
   run.outputCount = 0;
-
-  FileStamp stamp;
-  if (run.preReadCount != 0) {
-    // The command line has read the header ahead and tested its signature.
-    stamp = stampAt(run.preReadBytes + 2);
-  } else {
-    if (got < kHeaderBytes) {
-      dos.writeError("input file must be at least 6 bytes long\n");
-      return StatusInputTooShort;
-    }
-    if (run.blockBuffer[0] != kSignature0 || run.blockBuffer[1] != kSignature1) {
-      dos.writeError("This file was not encoded by KWENDAR\n");
-      return StatusNotCompressed;
-    }
-    stamp = stampAt(run.blockBuffer + 2);
+  if (got < kHeaderBytes) {
+    dos.writeError("input file must be at least 6 bytes long\n");
+    return StatusInputTooShort;
   }
-  run.blockFill = static_cast<std::int16_t>(kHeaderBytes - run.preReadCount);
+  if (block[0] != kSignature0 || block[1] != kSignature1) {
+    dos.writeError("This file was not encoded by KWENDAR\n");
+    return StatusNotCompressed;
+  }
+  const FileStamp stamp = stampAt(block + 2);
+  run.blockFill = kHeaderBytes;
 
-  RunTable<LeafList> leaves(dos);
-  RunTable<PhraseTable> phrases(dos);
-  RunTable<PhraseWindow> window(dos);
-  if (!leaves.obtained() || !phrases.obtained() || !window.obtained()) {
+  if (!memory.obtainDecoderTables()) {
     dos.writeError("Storage allocation failed\n");
     return StatusNoStorage;
   }
 
-  BlockIo io{run, dos};
-  const std::int16_t status = decodeStream(ringCallback<CodeRing, fillCodeRing>(io),
-                                           ringCallback<ByteRing, drainOutputRing>(io), *phrases,
-                                           *leaves, *window, output, codes);
+  BlockIo io(run, dos, input, block);
+  const std::int16_t status =
+      decodeStream(io, io, memory.phrases(), memory.leaves(), memory.window(), output, codes);
   if (status != 0) return failRun(dos, status);
 
   if (drainOutputRing(io, output) != 0 || dos.flush(run.outputHandle) != 0) {

@@ -4,14 +4,14 @@
 
 namespace kwendar {
 
-std::int16_t encodeStream(ByteRingCallback fill, CodeRingCallback drain, PhraseTable& phrases,
+std::int16_t encodeStream(ByteRingFiller& source, CodeRingDrainer& sink, PhraseTable& phrases,
                           LeafList& leaves, HashIndex& index, ByteRing& input, CodeRing& codes) {
   resetDictionary(leaves);
   std::int16_t nextFree = kFirstEntryCode;
   clearIndex(index, phrases);
 
   while (ringEmpty(input) && input.ended == 0) {
-    if (fill(input) != 0) return StatusReadFirstFailed;
+    if (source.fill(input) != 0) return StatusReadFirstFailed;
   }
   std::uint32_t cur = kEndCode;
   if (!ringEmpty(input)) {
@@ -49,7 +49,7 @@ std::int16_t encodeStream(ByteRingCallback fill, CodeRingCallback drain, PhraseT
         if (head == input.tail) {
           input.head = head;
           while (ringEmpty(input) && input.ended == 0) {
-            if (fill(input) != 0) return StatusReadFailed;
+            if (source.fill(input) != 0) return StatusReadFailed;
           }
           head = input.head;
         }
@@ -78,7 +78,7 @@ std::int16_t encodeStream(ByteRingCallback fill, CodeRingCallback drain, PhraseT
     if (codeRoom == 0) {
       codes.tail = static_cast<std::int16_t>(codeTail);
       while (ringFull(codes)) {
-        if (drain(codes) != 0) return StatusCodeWriteFailed;
+        if (sink.drain(codes) != 0) return StatusCodeWriteFailed;
       }
       codeTail = codes.tail;
       codeRoom = freeSlots(codes);

@@ -13,7 +13,8 @@
 
 namespace kwendar {
 
-inline constexpr int kBucketBits = 14;
+// Four buckets per entry code: a prefix code fills the top kCodeBits of a bucket number.
+inline constexpr int kBucketBits = kCodeBits + 2;
 inline constexpr std::uint32_t kBucketCount = 1U << kBucketBits;
 
 // next: the entry after this one in its bucket's chain, 0 at the end; previous: the entry
@@ -35,26 +36,21 @@ struct HashIndex {
 };
 
 // Spreads the suffixes over the buckets; indexed by byte code, or 0 for the end of input.
-// Indices 0..7 and 254..256 hold fixed values; the others are a multiplicative hash of the
-// index, which spreads them evenly over the buckets.
-inline constexpr std::array<std::uint16_t, 257> HashMixTable = [] {
-  std::array<std::uint16_t, 257> table{};
+// Multiplicative hashing: the top kBucketBits of the index times 2^32 divided by the golden
+// ratio, which puts consecutive indices far apart and evenly over the buckets.
+inline constexpr std::uint32_t kGoldenRatioFraction = 2654435761U;
+inline constexpr std::array<std::uint16_t, kFirstEntryCode> HashMixTable = [] {
+  std::array<std::uint16_t, kFirstEntryCode> table{};
   for (std::uint32_t index = 0; index < table.size(); ++index)
-    table[index] = static_cast<std::uint16_t>((index * 2654435761U) >> (32 - kBucketBits));
-  constexpr std::uint16_t first[] = {1218, 141, 2955, 23, 1439, 2623, 3894, 4063};
-  for (std::size_t index = 0; index < std::size(first); ++index)
-    table[index] = first[index];
-  table[254] = 2024;
-  table[255] = 2086;
-  table[256] = 1513;
+    table[index] = static_cast<std::uint16_t>((index * kGoldenRatioFraction) >> (32 - kBucketBits));
   return table;
 }();
 
-// The bucket of the pair (prefix, suffix): the prefix's 12 bits shifted to the top of the
+// The bucket of the pair (prefix, suffix): the prefix's code bits shifted to the top of the
 // bucket number, mixed with the suffix's value. The mixing value does not depend on the
 // prefix, so a chain of look-ups waits only for the shift and the exclusive or.
 inline std::uint32_t bucketOf(std::uint32_t prefix, std::uint32_t suffix) {
-  return prefix << (kBucketBits - 12) ^ HashMixTable[suffix];
+  return prefix << (kBucketBits - kCodeBits) ^ HashMixTable[suffix];
 }
 
 // prefix and suffix as one word, in the layout of a PhraseRecord.

@@ -5,7 +5,12 @@
 #include <string_view>
 
 #include "command_line.h"
+#include "compress_file.h"
+#include "decompress_file.h"
+#include "file_format.h"
 #include "run_failure.h"
+#include "run_input.h"
+#include "run_memory.h"
 #include "run_state.h"
 #include "terminal_progress.h"
 
@@ -43,38 +48,6 @@ constexpr std::string_view kPosixFlagHint = "kwendar --help lists the options\n"
 
 constexpr std::string_view kTemporaryName = "KWENDAR.TMP";
 constexpr std::string_view kTemporaryPrefix = "KWENDAR";
-
-// The three work buffers of a run, given back when it ends.
-class WorkBuffers {
- public:
-  WorkBuffers(DosHandles& dos, RunState& run) : dos_(dos), run_(run) {}
-  ~WorkBuffers() {
-    for (void* block :
-         {static_cast<void*>(run_.byteRingStorage), static_cast<void*>(run_.codeRingStorage),
-          static_cast<void*>(run_.blockBuffer)}) {
-      if (block != nullptr) dos_.releaseMemory(block);
-    }
-    run_.blockBuffer = nullptr;
-    run_.codeRingStorage = nullptr;
-    run_.byteRingStorage = nullptr;
-  }
-  WorkBuffers(const WorkBuffers&) = delete;
-  WorkBuffers& operator=(const WorkBuffers&) = delete;
-
-  // Obtains them in order; false as soon as one cannot be had.
-  bool obtain() {
-    run_.blockBuffer = static_cast<std::uint8_t*>(dos_.obtainMemory(kBlockBufferBytes));
-    if (run_.blockBuffer == nullptr) return false;
-    run_.codeRingStorage = static_cast<std::uint16_t*>(dos_.obtainMemory(kCodeRingStorageBytes));
-    if (run_.codeRingStorage == nullptr) return false;
-    run_.byteRingStorage = static_cast<std::uint8_t*>(dos_.obtainMemory(kByteRingStorageBytes));
-    return run_.byteRingStorage != nullptr;
-  }
-
- private:
-  DosHandles& dos_;
-  RunState& run_;
-};
 
 class MainOperation {
  public:
@@ -169,16 +142,15 @@ class MainOperation {
     return 0;
   }
 
-  // Reads the first bytes to choose the direction when no flag chose it; false when the read
-  // fails.
-  bool chooseDirection(Options& options) {
-    run_.preReadCount = 0;
+  // Reads the first bytes to choose the direction when no flag chose it, and gives them back
+  // to the input; false when the read fails.
+  bool chooseDirection(Options& options, RunInput& input) {
     if (options.encode || options.decode) return true;
-    const std::int32_t got = handles().read(run_.inputHandle, run_.preReadBytes, kPreReadBytes);
+    std::uint8_t start[kHeaderBytes];
+    const std::int32_t got = input.read(start, kHeaderBytes);
     if (got < 0) return false;
-    run_.preReadCount = static_cast<std::int16_t>(got);
-    if (got == static_cast<std::int32_t>(kPreReadBytes) && run_.preReadBytes[0] == 6 &&
-        run_.preReadBytes[1] == 255) {
+    input.pushBack(start, got);
+    if (got == kHeaderBytes && start[0] == kSignature0 && start[1] == kSignature1) {
       options.decode = true;
       handles().writeError("Decompressing . . .\n");
     } else {
@@ -190,7 +162,8 @@ class MainOperation {
 
   int runCoder() {
     Options options = line_.options;
-    if (!chooseDirection(options)) {
+    RunInput input(handles(), run_.inputHandle);
+    if (!chooseDirection(options, input)) {
       writeFailure(handles(), "Error reading input\n", handles().failureReason());
       return kStatusFailed;
     }
@@ -198,13 +171,13 @@ class MainOperation {
       dos_.writeError("Both encode and decode specified.\n");
       return kStatusFailed;
     }
-    WorkBuffers buffers(dos_, run_);
-    if (!buffers.obtain()) {
+    RunMemory memory(dos_);
+    if (!memory.obtainBuffers()) {
       dos_.writeError("Insufficient storage available\n");
       return kStatusFailed;
     }
-    const std::int16_t status =
-        options.encode ? compressFile(run_, handles()) : decompressFile(run_, handles());
+    const std::int16_t status = options.encode ? compressFile(run_, memory, input, handles())
+                                               : decompressFile(run_, memory, input, handles());
     if (progress_) progress_->erase();
     if (status != 0) return kStatusFailed;
     if (!usesTemporary_) return 0;

@@ -7,11 +7,11 @@
 #include <array>
 #include <cstdint>
 
-#include "code_groups.h"
+#include "file_format.h"
 
 namespace kwendar {
 
-inline constexpr int kCodeCount = 4096;
+inline constexpr int kCodeCount = 1 << kCodeBits;
 
 struct PhraseRecord {
   std::uint16_t prefix;  // the code whose phrase this entry extends

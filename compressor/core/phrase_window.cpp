@@ -1,6 +1,6 @@
 #include "phrase_window.h"
 
-#include "code_groups.h"
+#include "file_format.h"
 
 namespace kwendar {
 

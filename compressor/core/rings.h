@@ -1,5 +1,5 @@
-// The two ring queues between the coders and the block layer, and the callbacks that fill
-// and drain them. A ring is empty when head == tail and full when the slot after tail is
+// The two ring queues between the coders and the block layer, and the steps that fill and
+// drain them. A ring is empty when head == tail and full when the slot after tail is
 // head; one slot always stays empty.
 #pragma once
 
@@ -51,15 +51,29 @@ inline std::int16_t slotAt(const Ring& ring, const T* element) {
   return slot == ring.last + 1 ? 0 : slot;
 }
 
-// A fill or drain step for a ring: 0, or -1 on a failed read or write.
+// Where a coder core's rings are filled from and drained to. Each step gives 0, or -1 on a
+// failed read or write.
 template <class Ring>
-struct RingCallback {
-  std::int16_t (*function)(void* context, Ring& ring) = nullptr;
-  void* context = nullptr;
-  std::int16_t operator()(Ring& ring) const { return function(context, ring); }
+class RingFiller {
+ public:
+  virtual std::int16_t fill(Ring& ring) = 0;
+
+ protected:
+  ~RingFiller() = default;
 };
 
-using ByteRingCallback = RingCallback<ByteRing>;
-using CodeRingCallback = RingCallback<CodeRing>;
+template <class Ring>
+class RingDrainer {
+ public:
+  virtual std::int16_t drain(Ring& ring) = 0;
+
+ protected:
+  ~RingDrainer() = default;
+};
+
+using ByteRingFiller = RingFiller<ByteRing>;
+using ByteRingDrainer = RingDrainer<ByteRing>;
+using CodeRingFiller = RingFiller<CodeRing>;
+using CodeRingDrainer = RingDrainer<CodeRing>;
 
 }  // namespace kwendar

@@ -32,12 +32,6 @@ using dostest::readFile;
 using dostest::writeFile;
 using Words = std::vector<std::string>;
 
-using testing::kBanner;
-using testing::kDosFlagHint;
-using testing::kPosixFlagHint;
-using testing::kPosixUsage;
-using testing::kUsage;
-
 const std::string kText = "It was the best of times, it was the worst of times; it was the best.\n";
 
 // Text of a few hundred kilobytes that compresses, but not to nothing.

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace kwendar::testing {
+namespace kwendar {
 
 inline const std::string kBanner = "kwendar 1.0, 12-bit dictionary compressor\n";
 inline const std::string kUsage =
@@ -30,4 +30,4 @@ inline const std::string kDosFlagHint =
     "Linux paths: kwendar -e in /tmp/x.kwz\n";
 inline const std::string kPosixFlagHint = "kwendar --help lists the options\n";
 
-}  // namespace kwendar::testing
+}  // namespace kwendar

@@ -50,8 +50,8 @@ class FakeDosHandles final : public DosHandles {
   void failFlush(DosHandle handle) { faults_[handle].flushError = true; }
   // Every read on `handle` gives at most `bytes` bytes.
   void limitReads(DosHandle handle, std::int32_t bytes) { faults_[handle].readLimit = bytes; }
-  // The call-th request for memory, counted from 1, gives nullptr.
-  void failMemory(int call) { memoryFault_ = call; }
+  // The call-th request for memory from now on, counted from 1, gives nullptr.
+  void failMemory(int call) { memoryFault_ = call == 0 ? 0 : memoryCalls_ + call; }
   // Memory blocks obtained and not yet given back.
   int blocksInUse() const { return static_cast<int>(blocks_.size()); }
   // The number of the calls made so far.

@@ -1,21 +1,30 @@
 #include "fake_run.h"
 
-namespace kwendar::testing {
+namespace kwendar {
 
-FakeRun::FakeRun(std::vector<std::uint8_t> input, FileStamp stamp) {
-  inputFile->bytes = std::move(input);
-  inputFile->stamp = stamp;
+namespace {
+
+// Opens `file` with the given bytes and stamp on `dos`.
+DosHandle openFile(FakeDosHandles& dos, const std::shared_ptr<FakeDosHandles::File>& file,
+                   std::vector<std::uint8_t> bytes, FileStamp stamp) {
+  file->bytes = std::move(bytes);
+  file->stamp = stamp;
+  return dos.open(file);
+}
+
+}  // namespace
+
+FakeRun::FakeRun(std::vector<std::uint8_t> bytes, FileStamp stamp)
+    : input(dos, run.inputHandle = openFile(dos, inputFile, std::move(bytes), stamp)) {
   outputFile->stamp = FileStamp{0, 0};
-  run.inputHandle = dos.open(inputFile);
   run.outputHandle = dos.open(outputFile);
-  run.blockBuffer = block_.data();
-  run.codeRingStorage = codeRing_.data();
-  run.byteRingStorage = byteRing_.data();
+  memory->obtainBuffers();
 }
 
 void FakeRun::readAhead() {
-  const std::int32_t got = dos.read(run.inputHandle, run.preReadBytes, kPreReadBytes);
-  run.preReadCount = static_cast<std::int16_t>(got);
+  std::uint8_t start[kHeaderBytes];
+  const std::int32_t got = input.read(start, kHeaderBytes);
+  if (got > 0) input.pushBack(start, got);
 }
 
 RoundTrip roundTrip(const std::vector<std::uint8_t>& input) {
@@ -30,4 +39,4 @@ RoundTrip roundTrip(const std::vector<std::uint8_t>& input) {
   return trip;
 }
 
-}  // namespace kwendar::testing
+}  // namespace kwendar

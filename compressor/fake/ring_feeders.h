@@ -13,9 +13,9 @@
 #include "phrase_dictionary.h"
 #include "phrase_window.h"
 #include "rings.h"
-#include "run_state.h"
+#include "run_memory.h"
 
-namespace kwendar::testing {
+namespace kwendar {
 
 // The tables of a run, cleared once when made.
 struct CoderTables {
@@ -64,4 +64,4 @@ DecodeResult decodeCodes(std::span<const std::uint16_t> codes, CoderTables& tabl
                          RingSizes rings = kDecoderRings, DecodedBytes kept = DecodedBytes::Keep);
 DecodeResult decodeCodes(std::span<const std::uint16_t> codes, RingSizes rings = kDecoderRings);
 
-}  // namespace kwendar::testing
+}  // namespace kwendar

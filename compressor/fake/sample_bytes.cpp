@@ -3,7 +3,7 @@
 #include <cstring>
 #include <random>
 
-namespace kwendar::testing {
+namespace kwendar {
 
 std::vector<std::uint8_t> bytesOf(const char* text) {
   return std::vector<std::uint8_t>(text, text + std::strlen(text));
@@ -24,4 +24,4 @@ std::vector<std::uint8_t> alternatingBytes(std::size_t length) {
   return bytes;
 }
 
-}  // namespace kwendar::testing
+}  // namespace kwendar

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace kwendar::testing {
+namespace kwendar {
 
 // The characters of `text`, without its terminating zero.
 std::vector<std::uint8_t> bytesOf(const char* text);
@@ -16,4 +16,4 @@ std::vector<std::uint8_t> randomBytes(std::size_t length, unsigned seed);
 // `length` bytes 00 FF 00 FF ...: each phrase but the first few extends one made before.
 std::vector<std::uint8_t> alternatingBytes(std::size_t length);
 
-}  // namespace kwendar::testing
+}  // namespace kwendar

@@ -56,7 +56,7 @@ struct Outcome {
 };
 
 Outcome decompress(const Bytes& image, const Choices& c, bool faults) {
-  testing::FakeRun fake(image);
+  FakeRun fake(image);
   fake.run.statistics = c.statistics;
   fake.run.noisy = c.noisy;
   fake.outputFile->refuseTimeDate = c.refuseStamp;
@@ -91,6 +91,7 @@ Outcome decompress(const Bytes& image, const Choices& c, bool faults) {
     default:
       std::abort();
   }
+  fake.endRun();
   if (fake.dos.blocksInUse() != 0) std::abort();
   return {status, fake.output()};
 }

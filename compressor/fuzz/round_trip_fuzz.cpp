@@ -7,7 +7,7 @@
 #include "fake_run.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace kwendar::testing;
+  using namespace kwendar;
   const std::vector<std::uint8_t> original(data, data + size);
   const RoundTrip trip = roundTrip(original);
   if (trip.compressStatus != 0 || trip.decompressStatus != 0 || trip.restored != original ||

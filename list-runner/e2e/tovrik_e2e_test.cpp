@@ -18,6 +18,7 @@
 #include "scratch_directory.h"
 #include "tmux_terminal.h"
 
+namespace tovrik {
 namespace {
 
 using dostest::Launch;
@@ -338,3 +339,4 @@ TEST_F(TovrikProgram, SigtermWhileReadingAPipeWritesTheOutputAndEndsWith255) {
 }
 
 }  // namespace
+}  // namespace tovrik

@@ -7,13 +7,11 @@
 #include <vector>
 
 #include "block_io.h"
-#include "code_groups.h"
 #include "fake_run.h"
+#include "file_format.h"
 
 namespace kwendar {
 namespace {
-
-using testing::FakeRun;
 
 constexpr std::int64_t k2GiB = std::int64_t{1} << 31;
 constexpr std::int64_t k4GiB = std::int64_t{1} << 32;
@@ -22,15 +20,15 @@ TEST(KwendarByteCounts, ReadsAndWritesCountOnPastTheLimitsOf32Bits) {
   for (const std::int64_t start : {k2GiB - 100, k4GiB - 100, 5 * k4GiB}) {
     SCOPED_TRACE(start);
     FakeRun fake(std::vector<std::uint8_t>(5000, 'a'));
-    BlockIo io{fake.run, fake.dos};
+    BlockIo io = fake.blockIo();
 
     fake.run.inputCount = start;
-    ByteRing input{fake.run.byteRingStorage, kEncoderInputLast, 0, 0, 0};
+    ByteRing input{fake.memory->byteRingStorage(), kEncoderInputLast, 0, 0, 0};
     ASSERT_EQ(fillInputRing(io, input), 0);
     EXPECT_EQ(fake.run.inputCount, start + kEncoderInputLast);
 
     fake.run.outputCount = start;
-    ByteRing output{fake.run.byteRingStorage, kDecoderOutputLast, 0, 1000, 0};
+    ByteRing output{fake.memory->byteRingStorage(), kDecoderOutputLast, 0, 1000, 0};
     ASSERT_EQ(drainOutputRing(io, output), 0);
     EXPECT_EQ(fake.run.outputCount, start + 1000);
 
@@ -38,7 +36,7 @@ TEST(KwendarByteCounts, ReadsAndWritesCountOnPastTheLimitsOf32Bits) {
     fake.run.outputCount = start;
     fake.run.blockFill = static_cast<std::int16_t>(kBlockBufferBytes);
     fake.run.halfPending = 0;
-    CodeRing codes{fake.run.codeRingStorage, kEncoderCodeLast, 0, 0};
+    CodeRing codes{fake.memory->codeRingStorage(), kEncoderCodeLast, 0, 0};
     ASSERT_EQ(putCode(io, codes, 98), 0);
     ASSERT_EQ(putCode(io, codes, 99), 0);
     ASSERT_EQ(drainCodeRing(io, codes), 0);
@@ -69,7 +67,7 @@ TEST(KwendarByteCounts, TheStatisticsLineShowsAnySize) {
     fake.run.statistics = 1;
     fake.run.inputCount = c.input;
     fake.run.outputCount = c.output;
-    BlockIo io{fake.run, fake.dos};
+    BlockIo io = fake.blockIo();
     reportRun(io);
     EXPECT_EQ(fake.errors(), c.line);
   }

@@ -1,17 +1,14 @@
 // A compression run through the block layer: the exact file, counts, progress, failures.
 #include <gtest/gtest.h>
 
-#include "code_groups.h"
 #include "fake_run.h"
+#include "file_format.h"
 #include "ring_feeders.h"
 #include "sample_bytes.h"
 
 namespace kwendar {
 namespace {
 
-using testing::bytesOf;
-using testing::FakeRun;
-using testing::randomBytes;
 using Bytes = std::vector<std::uint8_t>;
 
 TEST(KwendarCompressFile, WholeFiles) {
@@ -36,6 +33,7 @@ TEST(KwendarCompressFile, WholeFiles) {
     EXPECT_FALSE(run.dos.isOpen(run.run.outputHandle + 1));
     EXPECT_EQ(run.outputFile->stamp.time, 0x53CA);
     EXPECT_EQ(run.outputFile->stamp.date, 0x0C6E);
+    run.endRun();
     EXPECT_EQ(run.dos.blocksInUse(), 0);
   }
 }
@@ -76,7 +74,7 @@ TEST(KwendarCompressFile, ProgressDigitsOnePerRefillAndWrapAfterNine) {
 
 TEST(KwendarCompressFile, GroupsCarryTheCoresCodesAcrossBlocks) {
   const Bytes input = randomBytes(20000, 3);
-  const auto codes = testing::encodeBytes(input).codes;
+  const auto codes = encodeBytes(input).codes;
   FakeRun run(input);
   ASSERT_EQ(run.compress(), 0);
   const Bytes& file = run.output();
@@ -102,7 +100,7 @@ Bytes inputFillingTheFirstBlockAtTheEnd() {
   const Bytes source = randomBytes(4000, 11);
   for (std::size_t length = 1000; length < source.size(); ++length) {
     const Bytes input(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(length));
-    const std::size_t codes = testing::encodeBytes(input).codes.size();
+    const std::size_t codes = encodeBytes(input).codes.size();
     if (codes >= 1020 && codes <= 1024) return input;
   }
   ADD_FAILURE() << "no such input";
@@ -142,6 +140,7 @@ TEST(KwendarCompressFile, FailuresGiveStatusAndMessage) {
     EXPECT_EQ(run.errors(), "I/O error " + std::to_string(c.status) +
                                 " occured during processing\n" + reason + "\n")
         << c.name;
+    run.endRun();
     EXPECT_EQ(run.dos.blocksInUse(), 0) << c.name;
   }
 }
@@ -152,6 +151,7 @@ TEST(KwendarCompressFile, TablesThatCannotBeHad) {
     run.dos.failMemory(table);
     EXPECT_EQ(run.compress(), StatusNoStorage);
     EXPECT_EQ(run.errors(), "Storage allocation failed\n");
+    run.endRun();
     EXPECT_EQ(run.dos.blocksInUse(), 0);
     EXPECT_TRUE(run.output().empty());
   }

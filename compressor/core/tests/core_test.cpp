@@ -13,9 +13,6 @@
 namespace kwendar {
 namespace {
 
-using testing::bytesOf;
-using testing::decodeCodes;
-using testing::encodeBytes;
 using Codes = std::vector<std::uint16_t>;
 
 TEST(KwendarCores, EncoderExamples) {
@@ -32,7 +29,7 @@ TEST(KwendarCores, EncoderExamples) {
   };
   for (const Case& c : cases) {
     for (const std::int16_t ringLast : {std::int16_t{2048}, std::int16_t{2}}) {
-      const auto result = encodeBytes(bytesOf(c.input), testing::bothRings(ringLast));
+      const auto result = encodeBytes(bytesOf(c.input), bothRings(ringLast));
       EXPECT_EQ(result.status, 0);
       EXPECT_EQ(result.codes, c.codes) << c.input << ", ring " << ringLast;
     }
@@ -53,7 +50,7 @@ TEST(KwendarCores, DecoderExamples) {
   };
   for (const Case& c : cases) {
     for (const std::int16_t ringLast : {std::int16_t{2047}, std::int16_t{1}, std::int16_t{2}}) {
-      const auto result = decodeCodes(c.codes, testing::bothRings(ringLast));
+      const auto result = decodeCodes(c.codes, bothRings(ringLast));
       EXPECT_EQ(result.status, 0);
       EXPECT_TRUE(result.ended);
       EXPECT_EQ(result.bytes, bytesOf(c.output)) << c.output << ", ring " << ringLast;
@@ -113,70 +110,66 @@ TEST(KwendarCores, PhrasesThatSlidOutOfTheWindowAreRebuiltFromTheirChains) {
   EXPECT_TRUE(decoded.bytes == input);
 }
 
-std::int16_t failingDrain(void*, ByteRing&) {
-  return -1;
-}
-std::int16_t failingFill(void*, CodeRing&) {
-  return -1;
-}
-std::int16_t failingByteFill(void*, ByteRing&) {
-  return -1;
-}
-std::int16_t failingCodeDrain(void*, CodeRing&) {
-  return -1;
-}
+// Every fill and every drain fails.
+struct FailingSteps final : ByteRingFiller, CodeRingDrainer, CodeRingFiller, ByteRingDrainer {
+  std::int16_t fill(ByteRing&) override { return -1; }
+  std::int16_t drain(CodeRing&) override { return -1; }
+  std::int16_t fill(CodeRing&) override { return -1; }
+  std::int16_t drain(ByteRing&) override { return -1; }
+};
 
 TEST(KwendarCores, CallbackFailuresGiveTheirStatus) {
-  testing::CoderTables tables;
+  CoderTables tables;
+  FailingSteps failing;
   std::uint8_t bytes[4];
   std::uint16_t codes[4] = {98, 99, 100, 0};
   // Output ring of 2 bytes: "abc" fills it at the first byte of the third phrase.
   {
     ByteRing out{bytes, 2, 0, 0, 0};
     CodeRing in{codes, 3, 0, 3};
-    EXPECT_EQ(decodeStream({failingFill, nullptr}, {failingDrain, nullptr}, *tables.phrases,
-                           *tables.leaves, *tables.window, out, in),
-              StatusFirstByteWriteFailed);
+    EXPECT_EQ(
+        decodeStream(failing, failing, *tables.phrases, *tables.leaves, *tables.window, out, in),
+        StatusFirstByteWriteFailed);
   }
   // "a" then "aa": the ring fills in the middle of the second phrase.
   {
     std::uint16_t run[4] = {98, 257, 0, 0};
     ByteRing out{bytes, 2, 0, 0, 0};
     CodeRing in{run, 3, 0, 3};
-    EXPECT_EQ(decodeStream({failingFill, nullptr}, {failingDrain, nullptr}, *tables.phrases,
-                           *tables.leaves, *tables.window, out, in),
-              StatusByteWriteFailed);
+    EXPECT_EQ(
+        decodeStream(failing, failing, *tables.phrases, *tables.leaves, *tables.window, out, in),
+        StatusByteWriteFailed);
   }
   {
     ByteRing out{bytes, 2, 0, 0, 0};
     CodeRing in{codes, 3, 0, 0};
-    EXPECT_EQ(decodeStream({failingFill, nullptr}, {failingDrain, nullptr}, *tables.phrases,
-                           *tables.leaves, *tables.window, out, in),
-              StatusCodeReadFailed);
+    EXPECT_EQ(
+        decodeStream(failing, failing, *tables.phrases, *tables.leaves, *tables.window, out, in),
+        StatusCodeReadFailed);
   }
   // Encoder: a failing first fill, a failing later fill, a failing drain.
   {
     ByteRing in{bytes, 3, 0, 0, 0};
     CodeRing out{codes, 3, 0, 0};
-    EXPECT_EQ(encodeStream({failingByteFill, nullptr}, {failingCodeDrain, nullptr}, *tables.phrases,
-                           *tables.leaves, *tables.index, in, out),
-              StatusReadFirstFailed);
+    EXPECT_EQ(
+        encodeStream(failing, failing, *tables.phrases, *tables.leaves, *tables.index, in, out),
+        StatusReadFirstFailed);
   }
   {
     std::uint8_t ab[4] = {'a', 'b', 0, 0};
     ByteRing in{ab, 3, 0, 2, 0};
     CodeRing out{codes, 3, 0, 0};
-    EXPECT_EQ(encodeStream({failingByteFill, nullptr}, {failingCodeDrain, nullptr}, *tables.phrases,
-                           *tables.leaves, *tables.index, in, out),
-              StatusReadFailed);
+    EXPECT_EQ(
+        encodeStream(failing, failing, *tables.phrases, *tables.leaves, *tables.index, in, out),
+        StatusReadFailed);
   }
   {
     std::uint8_t abcd[5] = {'a', 'b', 'c', 'd', 0};
     ByteRing in{abcd, 4, 0, 4, 1};
     CodeRing out{codes, 2, 0, 0};  // holds 2 codes; the third needs a drain
-    EXPECT_EQ(encodeStream({failingByteFill, nullptr}, {failingCodeDrain, nullptr}, *tables.phrases,
-                           *tables.leaves, *tables.index, in, out),
-              StatusCodeWriteFailed);
+    EXPECT_EQ(
+        encodeStream(failing, failing, *tables.phrases, *tables.leaves, *tables.index, in, out),
+        StatusCodeWriteFailed);
   }
 }
 

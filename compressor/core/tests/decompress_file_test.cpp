@@ -8,7 +8,6 @@
 namespace kwendar {
 namespace {
 
-using testing::FakeRun;
 using Bytes = std::vector<std::uint8_t>;
 
 const Bytes kAbababab = {0x06, 0xFF, 0xCA, 0x53, 0x6E, 0x0C, 0x06, 0x20,
@@ -45,6 +44,7 @@ TEST(KwendarDecompressFile, RestoresDataAndStamp) {
     EXPECT_EQ(run.outputFile->stamp.time, 0x53CA);
     EXPECT_EQ(run.outputFile->stamp.date, 0x0C6E);
     EXPECT_FALSE(run.dos.isOpen(run.run.outputHandle));
+    run.endRun();
     EXPECT_EQ(run.dos.blocksInUse(), 0);
   }
 }
@@ -90,6 +90,7 @@ TEST(KwendarDecompressFile, EndOfDataCases) {
         EXPECT_EQ(run.outputFile->stamp.date, 0);
         EXPECT_TRUE(run.dos.isOpen(run.run.outputHandle));
       }
+      run.endRun();
       EXPECT_EQ(run.dos.blocksInUse(), 0);
     }
   }
@@ -181,6 +182,7 @@ TEST(KwendarDecompressFile, RefusedInputs) {
     FakeRun run(c.file);
     EXPECT_EQ(run.decompress(), c.status) << c.name;
     EXPECT_EQ(run.errors(), c.message) << c.name;
+    run.endRun();
     EXPECT_EQ(run.dos.blocksInUse(), 0) << c.name;
   }
 }
@@ -219,6 +221,7 @@ TEST(KwendarDecompressFile, FailuresGiveStatusAndMessage) {
     c.inject(run);
     EXPECT_EQ(run.decompress(), c.status) << c.name;
     EXPECT_EQ(run.errors(), c.message) << c.name;
+    run.endRun();
     EXPECT_EQ(run.dos.blocksInUse(), 0) << c.name;
   }
   // A write failing while the run goes on: 202 at a phrase's first byte, 203 inside one.

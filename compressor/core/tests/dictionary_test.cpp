@@ -13,10 +13,6 @@
 namespace kwendar {
 namespace {
 
-using testing::bytesOf;
-using testing::CoderTables;
-using testing::encodeBytes;
-
 // The leaves from newest to oldest, following the list from its head record.
 std::vector<int> leavesNewestFirst(const LeafList& leaves) {
   std::vector<int> order;
@@ -90,7 +86,7 @@ TEST(KwendarDictionary, LongRunOfOneByteSettlesOn4094) {
     EXPECT_EQ(result.codes[3839 + step], 4094);
   EXPECT_EQ(result.codes.back(), 98);  // the one byte left over
 
-  const auto restored = testing::decodeCodes(result.codes);
+  const auto restored = decodeCodes(result.codes);
   ASSERT_EQ(restored.status, 0);
   EXPECT_TRUE(restored.bytes == run);
 }
@@ -155,7 +151,7 @@ TEST(KwendarDictionary, EncoderRecyclesTheCodesOfThePlainModel) {
     ASSERT_GT(expected.size(), 3839u * 3) << c.name;  // many rounds of recycling
     // Small rings wrap and drain often; the codes must not depend on it.
     for (const std::int16_t ringLast : {std::int16_t{2048}, std::int16_t{5}}) {
-      const auto result = encodeBytes(input, testing::bothRings(ringLast));
+      const auto result = encodeBytes(input, bothRings(ringLast));
       ASSERT_EQ(result.status, 0);
       EXPECT_TRUE(result.codes == expected) << c.name << ", ring " << ringLast;
     }

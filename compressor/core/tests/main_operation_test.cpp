@@ -15,12 +15,6 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-using testing::kBanner;
-using testing::kDosFlagHint;
-using testing::kPosixFlagHint;
-using testing::kPosixUsage;
-using testing::kUsage;
-
 // abababab, stamped 14 March 1986 10:30:20, compressed.
 const std::string kAbabCompressed("\x06\xFF\xCA\x53\x6E\x0C\x06\x20\x63\x10\x11\x03\x06\x30\x00",
                                   15);

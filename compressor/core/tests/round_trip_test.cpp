@@ -12,8 +12,6 @@
 namespace kwendar {
 namespace {
 
-using testing::FakeRun;
-using testing::randomBytes;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes wordText(std::size_t length, unsigned seed) {
@@ -51,7 +49,7 @@ TEST(KwendarRoundTrip, InputsThatRecycleEntries) {
       {"text", wordText(3'000'000, 1)},
       {"random bytes", randomBytes(1'000'000, 2)},
       {"long runs", runsOfBytes(8'000'000, 3)},
-      {"two alternating bytes", testing::alternatingBytes(9'000'000)},
+      {"two alternating bytes", alternatingBytes(9'000'000)},
   };
   for (const Case& c : cases) {
     FakeRun packing(c.input);
@@ -71,12 +69,12 @@ TEST(KwendarRoundTrip, SmallInputs) {
     Bytes input(length);
     for (auto& byte : input)
       byte = static_cast<std::uint8_t>(random() % 3);
-    const testing::RoundTrip trip = testing::roundTrip(input);
+    const RoundTrip trip = roundTrip(input);
     EXPECT_EQ(trip.compressStatus, 0) << length;
     EXPECT_EQ(trip.decompressStatus, 0) << length;
     EXPECT_TRUE(trip.restored == input) << length;
-    EXPECT_EQ(trip.restoredStamp.time, testing::kMarch1986.time);
-    EXPECT_EQ(trip.restoredStamp.date, testing::kMarch1986.date);
+    EXPECT_EQ(trip.restoredStamp.time, kMarch1986.time);
+    EXPECT_EQ(trip.restoredStamp.date, kMarch1986.date);
   }
 }
 

@@ -16,7 +16,6 @@
 namespace kwendar {
 namespace {
 
-using testing::FakeRun;
 using Bytes = std::vector<std::uint8_t>;
 
 // FNV-1a, 64 bits.
@@ -122,10 +121,10 @@ const std::vector<Sample>& samples() {
     std::vector<Sample> list;
     addSample(list, "text", text(2'000'000));
     addSample(list, "binary", binary(1'500'000));
-    addSample(list, "random", testing::randomBytes(600'000, 14));
+    addSample(list, "random", randomBytes(600'000, 14));
     addSample(list, "compressed text", list[0].file);
     addSample(list, "runs", runs(3'000'000));
-    addSample(list, "two alternating bytes", testing::alternatingBytes(8'000'000));
+    addSample(list, "two alternating bytes", alternatingBytes(8'000'000));
     return list;
   }();
   return made;

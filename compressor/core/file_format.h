@@ -11,9 +11,10 @@ inline constexpr std::uint8_t kSignature1 = 255;
 inline constexpr int kHeaderBytes = 6;
 inline constexpr int kGroupBytes = 3;
 
+inline constexpr int kCodeBits = 12;
 inline constexpr std::uint16_t kEndCode = 0;
 inline constexpr std::uint16_t kFirstEntryCode = 257;  // 1..256 are the byte values 0..255
-inline constexpr std::uint16_t kLastCode = 4095;
+inline constexpr std::uint16_t kLastCode = (1U << kCodeBits) - 1;
 
 inline void packGroup(std::uint8_t* group, std::uint16_t first, std::uint16_t second) {
   group[0] = static_cast<std::uint8_t>(first >> 4);
