@@ -9,16 +9,15 @@
 set(DOS_LAYER_CHECK_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CheckCoreIncludes.cmake)
 
 # dos_layers(<name> DIR <folder> PROGRAM <program> [NO_PORT]
-#            [CORE_LINKS <port targets>...] [POSIX_LINKS <targets>...] [FAKE_LINKS <targets>...])
+#            [CORE_LINKS <targets>...] [POSIX_LINKS <targets>...] [FAKE_LINKS <targets>...])
 #
 # Makes from <folder>/{port,core,posix,fake}/*.cpp (the folders that exist):
-#   <name>_port    INTERFACE library: the include path <folder>/port, linking CORE_LINKS
-#   <name>_core    the logic; its include path is core/ and port/ only, it links only ports
-#                  (and libraries below it that include only the standard library)
-#   <name>_posix   the real implementations (links <name>_port and POSIX_LINKS)
-#   <name>_fake    the doubles (links <name>_port and FAKE_LINKS)
-# A set with NO_PORT has no interfaces of its own: there is no <name>_port, and each layer
-# links CORE_LINKS itself.
+#   <name>_port    INTERFACE library: the include path <folder>/port
+#   <name>_core    the logic; its include path is core/ and port/ only, it links only
+#                  CORE_LINKS: other ports, and cores below it that see only the standard library
+#   <name>_posix   the real implementations (links <name>_port, CORE_LINKS and POSIX_LINKS)
+#   <name>_fake    the doubles (links <name>_port, CORE_LINKS and FAKE_LINKS)
+# A set with NO_PORT has no interfaces of its own, so no <name>_port.
 # With FUZZ, a <name>_<layer>_fuzzing twin of each library, compiled with coverage
 # instrumentation for libFuzzer. With BUILD_TESTING, the test <program>.layout.<name>: no
 # header outside the C++ standard library and the ports is included by port/ or core/.
@@ -27,15 +26,14 @@ function(dos_layers name)
                         "CORE_LINKS;POSIX_LINKS;FAKE_LINKS")
   set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${arg_DIR})
 
-  if(arg_NO_PORT)
-    set(base_links ${arg_CORE_LINKS})
-    set(allowed_dirs ${dir}/core)
-  else()
+  # Every layer links what the core builds on directly, so that a fuzzing twin gets the twins.
+  set(base_links ${arg_CORE_LINKS})
+  set(allowed_dirs ${dir}/core)
+  if(NOT arg_NO_PORT)
     add_library(${name}_port INTERFACE)
     target_include_directories(${name}_port INTERFACE ${dir}/port)
-    target_link_libraries(${name}_port INTERFACE ${arg_CORE_LINKS})
-    set(base_links ${name}_port)
-    set(allowed_dirs ${dir}/port ${dir}/core)
+    list(PREPEND base_links ${name}_port)
+    list(APPEND allowed_dirs ${dir}/port)
   endif()
   foreach(port ${arg_CORE_LINKS})
     get_target_property(port_dirs ${port} INTERFACE_INCLUDE_DIRECTORIES)

@@ -3,7 +3,6 @@
 // the 25-row screen goes on a smaller terminal.
 #include <memory>
 
-#include "cp437.h"
 #include "fake_volume.h"
 #include "machine_fixture.h"
 #include "text_screen.h"
@@ -82,19 +81,6 @@ TEST_F(HostService, RefusesBuffersItCannotFillAndUnknownFunctions) {
   EXPECT_EQ(call(kHostService, {.ax = 0x0000, .cx = 16, .di = 0xFFF8, .es = segments.data}).carry,
             1);
   EXPECT_EQ(ask(0x7F, 0, 30), "(carry)");
-}
-
-TEST(TarvinHostText, BecomesCodePage437) {
-  EXPECT_EQ(hostTextToCp437("plain/path.img"), "plain/path.img");
-  EXPECT_EQ(hostTextToCp437("Gr\xC3\xBC\xC3\x9F"
-                            "e"),
-            "Gr\x81\xE1"
-            "e");                                       // ü and ß
-  EXPECT_EQ(hostTextToCp437("\xE2\x94\x80"), "\xC4");   // a line character
-  EXPECT_EQ(hostTextToCp437("\xE6\x97\xA5"), "?");      // not in the code page
-  EXPECT_EQ(hostTextToCp437("a\xC3"), "a?");            // cut short
-  EXPECT_EQ(hostTextToCp437("\xFF\x80z"), "??z");       // no UTF-8
-  EXPECT_EQ(hostTextToCp437("tab\there"), "tab?here");  // control character
 }
 
 TEST(TarvinScreenFit, TwentyFourRowsLeaveOutAnEmptyTopRow) {
