@@ -94,16 +94,20 @@ TEST(TarvinScreenFit, TwentyFourRowsLeaveOutAnEmptyTopRow) {
                         {24, 79, -1}, {23, 80, -1}, {25, 79, -1}};
   for (const Case& c : cases)
     EXPECT_EQ(firstShownRow(screen, c.rows, c.columns), c.first) << c.rows << "x" << c.columns;
+  EXPECT_EQ(rowsNeeded(screen), 24);
 
-  // Text on row 1, or a highlighted blank, would be lost.
+  // Text on row 1, or a highlighted blank, would be lost: then only 25 rows will do.
   screen.setCursor(0, 79);
   screen.writeAtCursor('x', 7, 1);
   EXPECT_EQ(firstShownRow(screen, 24, 80), -1);
   EXPECT_EQ(firstShownRow(screen, 25, 80), 0);
+  EXPECT_EQ(rowsNeeded(screen), 25);
   screen.writeAtCursor(' ', 0x70, 1);
   EXPECT_EQ(firstShownRow(screen, 24, 80), -1);
+  EXPECT_EQ(rowsNeeded(screen), 25);
   screen.writeAtCursor(0, 7, 1);
   EXPECT_EQ(firstShownRow(screen, 24, 80), 1);
+  EXPECT_EQ(rowsNeeded(screen), 24);
 }
 
 }  // namespace
