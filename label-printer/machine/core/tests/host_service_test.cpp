@@ -59,8 +59,8 @@ TEST_F(HostService, TellsWhyADriveCouldNotBeReadWhenTheVolumeKnows) {
   disk.faultReason = "Partition 3 is not a FAT partition.";
   EXPECT_EQ(ask(kDescribeDriveFault, 0, 43), "Partition 3 is not a FAT partition.");
   EXPECT_EQ(ask(kDescribeDriveFault, 0, 12), "...rtition.");  // 11 and the NUL
-  EXPECT_EQ(ask(kDescribeDriveFault, 1, 43), "(carry)");  // no B:
-  EXPECT_EQ(ask(kDescribeDriveFault, 2, 43), "(carry)");  // nothing to add
+  EXPECT_EQ(ask(kDescribeDriveFault, 1, 43), "(carry)");      // no B:
+  EXPECT_EQ(ask(kDescribeDriveFault, 2, 43), "(carry)");      // nothing to add
 }
 
 TEST_F(HostService, TellsWhereTheLastFormWentOnceThereIsOne) {
@@ -70,6 +70,11 @@ TEST_F(HostService, TellsWhereTheLastFormWentOnceThereIsOne) {
     dos(0x0500, {.dx = static_cast<uint8_t>(c)});
   EXPECT_EQ(ask(kDescribeLastForm, 0, 40), "labels.pdf (page 1)");
   EXPECT_EQ(ask(kDescribeLastForm, 0, 12), "...(page 1)");
+  // A command keeps its name, at its start, and loses its end instead.
+  machine.setPrinterName("|lpr -P the-label-printer-in-the-office");
+  EXPECT_EQ(ask(kDescribeLastForm, 0, 60), "|lpr -P the-label-printer-in-the-office (page 1)");
+  EXPECT_EQ(ask(kDescribeLastForm, 0, 12), "|lpr -P ...");    // 11 and the NUL
+  EXPECT_EQ(ask(kDescribeLastForm, 0, 3), "|l");              // no room for the mark
   EXPECT_EQ(ask(kDescribeLastFormNotice, 0, 40), "(carry)");  // it names a target
   machine.setPrinterNotice("Label sent to labels");
   EXPECT_EQ(ask(kDescribeLastFormNotice, 0, 40), "Label sent to labels (job 1)");
