@@ -34,15 +34,17 @@ function(dos_static_files out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# dos_layers(<name> DIR <folder> PROGRAM <program>
-#            [CORE_LINKS <port targets>...] [POSIX_LINKS <targets>...] [FAKE_LINKS <targets>...]
+# dos_layers(<name> DIR <folder> PROGRAM <program> [NO_PORT]
+#            [CORE_LINKS <targets>...] [POSIX_LINKS <targets>...] [FAKE_LINKS <targets>...]
 #            [SYMBOLS_UNCHECKED <layers>...])
 #
 # Makes from <folder>/{port,core,posix,fake}/*.cpp (the folders that exist):
 #   <name>_port    INTERFACE library: the include path <folder>/port
-#   <name>_core    the logic; its include path is core/ and port/ only, it links only ports
-#   <name>_posix   the real implementations (links <name>_port and POSIX_LINKS)
-#   <name>_fake    the doubles (links <name>_port and FAKE_LINKS)
+#   <name>_core    the logic; its include path is core/ and port/ only, it links only
+#                  CORE_LINKS: other ports, and cores below it that see only the standard library
+#   <name>_posix   the real implementations (links <name>_port, CORE_LINKS and POSIX_LINKS)
+#   <name>_fake    the doubles (links <name>_port, CORE_LINKS and FAKE_LINKS)
+# A set with NO_PORT has no interfaces of its own, so no <name>_port.
 # With FUZZ, a <name>_<layer>_fuzzing twin of each library, compiled with coverage
 # instrumentation for libFuzzer. With BUILD_TESTING, the test <program>.layout.<name>: no
 # header outside the C++ standard library and the ports is included by port/ or core/; and
@@ -50,15 +52,19 @@ endfunction()
 # library uses nothing but its program's libraries it links and the symbols of
 # cmake/core-symbols.allow (fake: and cmake/fake-symbols.allow), checked with nm.
 function(dos_layers name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "DIR;PROGRAM"
+  cmake_parse_arguments(PARSE_ARGV 1 arg "NO_PORT" "DIR;PROGRAM"
                         "CORE_LINKS;POSIX_LINKS;FAKE_LINKS;SYMBOLS_UNCHECKED")
   set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${arg_DIR})
 
-  add_library(${name}_port INTERFACE)
-  target_include_directories(${name}_port INTERFACE ${dir}/port)
-  target_link_libraries(${name}_port INTERFACE ${arg_CORE_LINKS})
-
-  set(allowed_dirs ${dir}/port ${dir}/core)
+  # Every layer links what the core builds on directly, so that a fuzzing twin gets the twins.
+  set(base_links ${arg_CORE_LINKS})
+  set(allowed_dirs ${dir}/core)
+  if(NOT arg_NO_PORT)
+    add_library(${name}_port INTERFACE)
+    target_include_directories(${name}_port INTERFACE ${dir}/port)
+    list(PREPEND base_links ${name}_port)
+    list(APPEND allowed_dirs ${dir}/port)
+  endif()
   foreach(port ${arg_CORE_LINKS})
     get_target_property(port_dirs ${port} INTERFACE_INCLUDE_DIRECTORIES)
     list(APPEND allowed_dirs ${port_dirs})
@@ -70,7 +76,7 @@ function(dos_layers name)
       continue()
     endif()
     string(TOUPPER ${layer} LAYER)
-    set(links ${name}_port)
+    set(links ${base_links})
     if(NOT layer STREQUAL "core")
       list(APPEND links ${arg_${LAYER}_LINKS})
     endif()

@@ -45,8 +45,10 @@ void renderOneLabel(benchmark::State& state, const char* name) {
   const WorkFolder folder;
   const std::string path = folder / name;
   for (auto _ : state) {
+    EscpPrinter printer;
+    printer.feed(label);
     std::string error;
-    if (!renderToFile(label, path, {}, error)) state.SkipWithError(error.c_str());
+    if (!writePages(printer.pages(), path, {}, error)) state.SkipWithError(error.c_str());
   }
 }
 

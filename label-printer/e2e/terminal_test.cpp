@@ -273,11 +273,16 @@ TEST_F(TarvinTerminal, FrameInUnicodeAndHighlightInReverseVideo) {
 TEST_F(TarvinTerminal, SmallTerminalShowsARequestUntilItIsEnlarged) {
   TmuxTerminal terminal(inScratch(), 90, 30);
   ASSERT_TRUE(terminal.waitForText(kMenuHelp));
+  // The menu's top row is empty, so 24 rows will do, and that is what is asked for.
   terminal.resize(60, 20);
-  ASSERT_TRUE(terminal.waitForText("Please enlarge the terminal to 80 x 25."));
+  ASSERT_TRUE(terminal.waitForText("Please enlarge the terminal to 80 x 24."));
   EXPECT_FALSE(terminal.shows(kMenuHelp));
   terminal.resize(80, 23);
-  ASSERT_TRUE(terminal.waitForText("Please enlarge the terminal to 80 x 25."));
+  ASSERT_TRUE(terminal.waitForText("Please enlarge the terminal to 80 x 24."));
+  terminal.resize(80, 24);
+  EXPECT_TRUE(terminal.waitForText(kMenuHelp));
+  terminal.resize(79, 24);
+  ASSERT_TRUE(terminal.waitForText("Please enlarge the terminal to 80 x 24."));
   terminal.resize(90, 30);
   EXPECT_TRUE(terminal.waitForText(kMenuHelp));
 }

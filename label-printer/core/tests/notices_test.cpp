@@ -156,13 +156,19 @@ TEST_F(NoticeTest, WhereTheLabelWentUntilTheNextKey) {
   });
   machine.pressKeys({keys::Space});
   machine.then(row23);
+  // A command's name stays in sight: it is its end that is cut.
+  machine.then([](TestMachine& m) { m.setPrinterName("|lpr -P the-label-printer-in-the-office"); });
+  machine.pressKeys({keys::Space});
+  machine.then(row23);
   runToEnd(machine);
   EXPECT_EQ(seen.collect(),
             (std::vector<std::string>{
                 padded("Label printed to labels.pdf (page 1)", 43),
-                padded("Label printed to labels.pdf (page 2)", 43), std::string(43, ' '),
+                padded("Label printed to labels.pdf (page 2)", 43),
+                std::string(43, ' '),
                 std::string(43, ' '),
                 padded("Label printed to ...24/labels.pdf (page 3)", 43),  // 42 columns
+                padded("Label printed to |lpr -P the-label-prin...", 43),
             }));
 }
 

@@ -28,15 +28,21 @@ void fail(InterruptRegisters& registers, uint16_t error) {
   registers.carry = 1;
 }
 
+// Which end of a host text too long for its room is lost: the front of a path, whose file
+// name is at its end, or the end of a command ("|lpr -P ..."), whose name is at its start.
+enum class LostEnd { Front, Back };
+
 // `hostText` in code page 437 into the `room` bytes at `out`, NUL included,
-// losing its front to "..." when it is longer.
-void putShortened(const std::string& hostText, uint8_t* out, uint16_t room) {
+// losing its `lost` end to "..." when it is longer.
+void putShortened(const std::string& hostText, uint8_t* out, uint16_t room, LostEnd lost) {
   constexpr std::string_view kCut = "...";
   std::string text = hostTextToCp437(hostText);
   const size_t fits = room - 1u;
   if (text.size() > fits) {
-    text = fits > kCut.size() ? std::string(kCut) + text.substr(text.size() - (fits - kCut.size()))
-                              : text.substr(text.size() - fits);
+    const std::string_view mark = fits > kCut.size() ? kCut : "";
+    const size_t kept = fits - mark.size();
+    text = lost == LostEnd::Front ? std::string(mark) + text.substr(text.size() - kept)
+                                  : text.substr(0, kept) + std::string(mark);
   }
   std::copy(text.begin(), text.end(), out);
   out[text.size()] = 0;
@@ -172,6 +178,7 @@ void Machine::dos(InterruptRegisters& r) {
 
 void Machine::hostService(InterruptRegisters& r) {
   std::string text;
+  LostEnd lost = LostEnd::Front;
   switch (high(r.ax)) {
     case kDescribeDrive:
       if (drive(low(r.dx)) == nullptr) return fail(r, kErrorInvalidDrive);
@@ -180,6 +187,7 @@ void Machine::hostService(InterruptRegisters& r) {
     case kDescribeLastForm:
       text = printer_.lastForm();
       if (text.empty()) return fail(r, kErrorNoMoreFiles);
+      if (text.starts_with('|')) lost = LostEnd::Back;
       break;
     case kDescribeLastFormNotice:
       text = printer_.lastFormNotice();
@@ -195,7 +203,7 @@ void Machine::hostService(InterruptRegisters& r) {
   }
   uint8_t* out = r.cx == 0 ? nullptr : memory_.resolve(r.es, r.di, r.cx);
   if (out == nullptr) return fail(r, kErrorInvalidData);
-  putShortened(text, out, r.cx);
+  putShortened(text, out, r.cx, lost);
 }
 
 void Machine::consoleOutput(uint8_t character) {

@@ -74,4 +74,9 @@ int firstShownRow(const TextScreen& screen, int rows, int columns) {
   return 1;
 }
 
+int rowsNeeded(const TextScreen& screen) {
+  const int oneShort = TextScreen::kRows - 1;
+  return firstShownRow(screen, oneShort, TextScreen::kColumns) < 0 ? TextScreen::kRows : oneShort;
+}
+
 }  // namespace tarvin

@@ -61,4 +61,7 @@ class TextScreen {
 // always so in the label printer's menu.
 int firstShownRow(const TextScreen& screen, int rows, int columns);
 
+// The fewest rows of a terminal on which `screen` shows (firstShownRow).
+int rowsNeeded(const TextScreen& screen);
+
 }  // namespace tarvin

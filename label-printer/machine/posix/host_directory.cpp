@@ -11,7 +11,7 @@
 #include <limits>
 #include <utility>
 
-#include "dos_clock.h"
+#include "dos_timestamp.h"
 #include "image_file.h"
 #include "short_names.h"
 

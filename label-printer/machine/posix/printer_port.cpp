@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "held_signals.h"
+#include "discarded_write_signals.h"
 
 namespace tarvin {
 namespace {
@@ -185,7 +185,7 @@ PrinterStatus PrinterPort::write(uint8_t byte) {
     ssize_t written;
     int error;
     {
-      HeldSignals held;
+      DiscardedWriteSignals discarded;
       written = ::write(fd_, &byte, 1);
       error = errno;
     }

@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
-#include "deferred_signals.h"
-#include "held_signals.h"
+#include "discarded_write_signals.h"
 #include "label_sheet.h"
+#include "postponed_outside_signals.h"
 #include "render_file.h"
 #include "render_options.h"
 #include "sheet_encoding.h"
@@ -75,8 +75,8 @@ PrinterStatus RenderingPrinter::deliver() {
   {
     // Neither a signal from outside nor the file-size limit's stops the
     // file's replacement halfway; the limit makes the write fail instead.
-    DeferredSignals deferred;
-    HeldSignals held;
+    PostponedOutsideSignals postponed;
+    DiscardedWriteSignals discarded;
     errno = 0;
     if (sheet_) {
       written = writeSheets(static_cast<size_t>(inFile), error);

@@ -13,6 +13,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include <ncursesw/curses.h>
@@ -103,8 +104,6 @@ attr_t cursesAttributes(uint8_t attribute) {
   return result;
 }
 
-constexpr std::string_view kEnlarge = "Please enlarge the terminal to 80 x 25.";
-
 // xterm's window-size request (CSI 8 ; rows ; columns t), which many
 // terminals follow; a resize then comes as SIGWINCH. The others ignore it.
 void askForScreenSize() {
@@ -174,7 +173,10 @@ void Terminal::draw() {
   const int first = firstRow();
   if (first < 0) {
     curs_set(0);
-    mvaddnstr(0, 0, kEnlarge.data(), std::min<int>(COLS, static_cast<int>(kEnlarge.size())));
+    const std::string enlarge = "Please enlarge the terminal to " +
+                                std::to_string(TextScreen::kColumns) + " x " +
+                                std::to_string(rowsNeeded(shown_)) + ".";
+    mvaddnstr(0, 0, enlarge.c_str(), std::min<int>(COLS, static_cast<int>(enlarge.size())));
     refresh();
     return;
   }

@@ -40,12 +40,4 @@ std::string renderProblem(const EscpPrinter& printer) {
   return "";
 }
 
-bool renderToFile(std::span<const uint8_t> printerBytes, const std::string& path,
-                  const RenderOptions& options, std::string& error) {
-  EscpPrinter printer;
-  printer.feed(printerBytes);
-  error = renderProblem(printer);
-  return error.empty() && writePages(printer.pages(), path, options, error);
-}
-
 }  // namespace tarvin::render

@@ -1,8 +1,11 @@
 // Printer output rendered to files: the library's entry points.
 //
-// One call for a whole stream:
-//   std::string error;
-//   if (!renderToFile(bytes, "labels.pdf", RenderOptions{}, error)) report(error);
+// A whole stream, as tarvin-render writes it:
+//   EscpPrinter printer;
+//   printer.feed(bytes);
+//   std::string error = renderProblem(printer);
+//   if (error.empty()) writePages(printer.pages(), "labels.pdf", options, error);
+//   if (!error.empty()) report(error);
 // The extension chooses the file (outputFormatOf): OUTPUT.pdf is one PDF with a page per form;
 // OUTPUT.png gives one image per form, OUTPUT-1.png, OUTPUT-2.png, ... (pngPagePath).
 //
@@ -36,10 +39,5 @@ bool writePages(std::span<const Page> pages, const std::string& path, const Rend
 // Why what `printer` was fed cannot be rendered: it holds too much (page_builder.h) or prints
 // nothing. Empty when its pages can be written.
 std::string renderProblem(const EscpPrinter& printer);
-
-// Interprets the whole of `printerBytes` and writes its pages to `path`. False with `error`
-// set when the stream prints nothing, holds too much (page_builder.h) or cannot be written.
-bool renderToFile(std::span<const uint8_t> printerBytes, const std::string& path,
-                  const RenderOptions& options, std::string& error);
 
 }  // namespace tarvin::render

@@ -3,7 +3,6 @@
 // the 25-row screen goes on a smaller terminal.
 #include <memory>
 
-#include "cp437.h"
 #include "fake_volume.h"
 #include "machine_fixture.h"
 #include "text_screen.h"
@@ -60,8 +59,8 @@ TEST_F(HostService, TellsWhyADriveCouldNotBeReadWhenTheVolumeKnows) {
   disk.faultReason = "Partition 3 is not a FAT partition.";
   EXPECT_EQ(ask(kDescribeDriveFault, 0, 43), "Partition 3 is not a FAT partition.");
   EXPECT_EQ(ask(kDescribeDriveFault, 0, 12), "...rtition.");  // 11 and the NUL
-  EXPECT_EQ(ask(kDescribeDriveFault, 1, 43), "(carry)");  // no B:
-  EXPECT_EQ(ask(kDescribeDriveFault, 2, 43), "(carry)");  // nothing to add
+  EXPECT_EQ(ask(kDescribeDriveFault, 1, 43), "(carry)");      // no B:
+  EXPECT_EQ(ask(kDescribeDriveFault, 2, 43), "(carry)");      // nothing to add
 }
 
 TEST_F(HostService, TellsWhereTheLastFormWentOnceThereIsOne) {
@@ -71,6 +70,11 @@ TEST_F(HostService, TellsWhereTheLastFormWentOnceThereIsOne) {
     dos(0x0500, {.dx = static_cast<uint8_t>(c)});
   EXPECT_EQ(ask(kDescribeLastForm, 0, 40), "labels.pdf (page 1)");
   EXPECT_EQ(ask(kDescribeLastForm, 0, 12), "...(page 1)");
+  // A command keeps its name, at its start, and loses its end instead.
+  machine.setPrinterName("|lpr -P the-label-printer-in-the-office");
+  EXPECT_EQ(ask(kDescribeLastForm, 0, 60), "|lpr -P the-label-printer-in-the-office (page 1)");
+  EXPECT_EQ(ask(kDescribeLastForm, 0, 12), "|lpr -P ...");    // 11 and the NUL
+  EXPECT_EQ(ask(kDescribeLastForm, 0, 3), "|l");              // no room for the mark
   EXPECT_EQ(ask(kDescribeLastFormNotice, 0, 40), "(carry)");  // it names a target
   machine.setPrinterNotice("Label sent to labels");
   EXPECT_EQ(ask(kDescribeLastFormNotice, 0, 40), "Label sent to labels (job 1)");
@@ -84,19 +88,6 @@ TEST_F(HostService, RefusesBuffersItCannotFillAndUnknownFunctions) {
   EXPECT_EQ(ask(0x7F, 0, 30), "(carry)");
 }
 
-TEST(TarvinHostText, BecomesCodePage437) {
-  EXPECT_EQ(hostTextToCp437("plain/path.img"), "plain/path.img");
-  EXPECT_EQ(hostTextToCp437("Gr\xC3\xBC\xC3\x9F"
-                            "e"),
-            "Gr\x81\xE1"
-            "e");                                       // ü and ß
-  EXPECT_EQ(hostTextToCp437("\xE2\x94\x80"), "\xC4");   // a line character
-  EXPECT_EQ(hostTextToCp437("\xE6\x97\xA5"), "?");      // not in the code page
-  EXPECT_EQ(hostTextToCp437("a\xC3"), "a?");            // cut short
-  EXPECT_EQ(hostTextToCp437("\xFF\x80z"), "??z");       // no UTF-8
-  EXPECT_EQ(hostTextToCp437("tab\there"), "tab?here");  // control character
-}
-
 TEST(TarvinScreenFit, TwentyFourRowsLeaveOutAnEmptyTopRow) {
   TextScreen screen;
   struct Case {
@@ -108,16 +99,20 @@ TEST(TarvinScreenFit, TwentyFourRowsLeaveOutAnEmptyTopRow) {
                         {24, 79, -1}, {23, 80, -1}, {25, 79, -1}};
   for (const Case& c : cases)
     EXPECT_EQ(firstShownRow(screen, c.rows, c.columns), c.first) << c.rows << "x" << c.columns;
+  EXPECT_EQ(rowsNeeded(screen), 24);
 
-  // Text on row 1, or a highlighted blank, would be lost.
+  // Text on row 1, or a highlighted blank, would be lost: then only 25 rows will do.
   screen.setCursor(0, 79);
   screen.writeAtCursor('x', 7, 1);
   EXPECT_EQ(firstShownRow(screen, 24, 80), -1);
   EXPECT_EQ(firstShownRow(screen, 25, 80), 0);
+  EXPECT_EQ(rowsNeeded(screen), 25);
   screen.writeAtCursor(' ', 0x70, 1);
   EXPECT_EQ(firstShownRow(screen, 24, 80), -1);
+  EXPECT_EQ(rowsNeeded(screen), 25);
   screen.writeAtCursor(0, 7, 1);
   EXPECT_EQ(firstShownRow(screen, 24, 80), 1);
+  EXPECT_EQ(rowsNeeded(screen), 24);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "label_stocks.h"
 #include "label_streams.h"
 #include "pdf_tools.h"
+#include "printed_pages.h"
 #include "program_state.h"
 #include "render_file.h"
 #include "scratch_directory.h"
@@ -292,7 +293,8 @@ TEST(RenderingPrinterLook, DotsDrawTheLabelAsTarvinRenderDoesWithLookDots) {
     ASSERT_EQ(print(printer, bytes), PrinterStatus::Ok);
     printer.close();
     std::string error;
-    ASSERT_TRUE(render::renderToFile(bytes, scratch / (name + "-alone.png"), {.look = look}, error))
+    ASSERT_TRUE(render::writePages(render::fixtures::pagesOf(bytes),
+                                   scratch / (name + "-alone.png"), {.look = look}, error))
         << error;
     images.push_back(dostest::readFile(scratch / (name + "-1.png")));
     EXPECT_EQ(images.back(), dostest::readFile(scratch / (name + "-alone-1.png")));

@@ -10,6 +10,7 @@
 #include "label_streams.h"
 #include "pdf_tools.h"
 #include "png_image.h"
+#include "printed_pages.h"
 #include "render_file.h"
 #include "scratch_directory.h"
 
@@ -31,15 +32,16 @@ class DotLook : public ::testing::Test {
 
   test::Image png(const std::string& stream, Look look) {
     std::string error;
-    EXPECT_TRUE(renderToFile({reinterpret_cast<const uint8_t*>(stream.data()), stream.size()},
-                             scratch_ / "look.png", {.dotsPerInch = kDpi, .look = look}, error))
+    EXPECT_TRUE(writePages(fixtures::pagesOf(stream), scratch_ / "look.png",
+                           {.dotsPerInch = kDpi, .look = look}, error))
         << error;
     return test::readPng(scratch_ / "look-1.png");
   }
 
   std::vector<test::PdfWord> pdfWords(const fixtures::Bytes& stream, Look look) {
     std::string error;
-    EXPECT_TRUE(renderToFile(stream, scratch_ / "look.pdf", {.look = look}, error)) << error;
+    EXPECT_TRUE(writePages(fixtures::pagesOf(stream), scratch_ / "look.pdf", {.look = look}, error))
+        << error;
     return test::pdfWords(scratch_ / "look.pdf");
   }
 

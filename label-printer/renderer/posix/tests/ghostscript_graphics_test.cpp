@@ -13,6 +13,7 @@
 #include "escp_printer.h"
 #include "files.h"
 #include "png_image.h"
+#include "printed_pages.h"
 #include "program_run.h"
 #include "render_file.h"
 #include "scratch_directory.h"
@@ -205,8 +206,8 @@ TEST_F(GhostscriptGraphics, ThePngShowsEachDotAndNothingBetween) {
   const std::set<Dot> dots = dotsOfStream(stream, problem);
   ASSERT_EQ(problem, "");
   std::string error;
-  ASSERT_TRUE(renderToFile({reinterpret_cast<const uint8_t*>(stream.data()), stream.size()},
-                           scratch_ / "picture.png", {.dotsPerInch = 216}, error))
+  ASSERT_TRUE(
+      writePages(fixtures::pagesOf(stream), scratch_ / "picture.png", {.dotsPerInch = 216}, error))
       << error;
   const test::Image image = test::readPng(scratch_ / "picture-1.png");
   ASSERT_EQ(image.width, 3 * 216 + 108);  // the default 3.5 inch paper

@@ -9,6 +9,7 @@
 #include "escp_printer.h"
 #include "label_streams.h"
 #include "pdf_tools.h"
+#include "printed_pages.h"
 #include "render_file.h"
 #include "scratch_directory.h"
 
@@ -53,7 +54,7 @@ class LabelPdf : public ::testing::Test {
   std::string render(const fixtures::Bytes& stream, const RenderOptions& options = {}) {
     const std::string path = scratch_ / "labels.pdf";
     std::string error;
-    EXPECT_TRUE(renderToFile(stream, path, options, error)) << error;
+    EXPECT_TRUE(writePages(fixtures::pagesOf(stream), path, options, error)) << error;
     return path;
   }
 

@@ -14,6 +14,7 @@
 #include "label_stocks.h"
 #include "label_streams.h"
 #include "png_image.h"
+#include "printed_pages.h"
 #include "render_file.h"
 #include "scratch_directory.h"
 #include "sheet_encoding.h"
@@ -52,7 +53,8 @@ class LabelPng : public ::testing::Test {
   // Renders `stream` to images and reads back the first.
   Image render(const fixtures::Bytes& stream, const RenderOptions& options = {}) {
     std::string error;
-    EXPECT_TRUE(renderToFile(stream, scratch_ / "label.png", options, error)) << error;
+    EXPECT_TRUE(writePages(fixtures::pagesOf(stream), scratch_ / "label.png", options, error))
+        << error;
     return readPng(scratch_ / "label-1.png");
   }
   Image render(const std::string& stream, const RenderOptions& options = {}) {
@@ -198,8 +200,8 @@ TEST_F(LabelPng, AnImageTooLargeIsRefused) {
       "\x16"
       "X";
   std::string error;
-  EXPECT_FALSE(renderToFile(fixtures::Bytes(stream.begin(), stream.end()), scratch_ / "big.png",
-                            {.pageWidthInches = 14, .dotsPerInch = 1200}, error));
+  EXPECT_FALSE(writePages(fixtures::pagesOf(stream), scratch_ / "big.png",
+                          {.pageWidthInches = 14, .dotsPerInch = 1200}, error));
   EXPECT_EQ(error, scratch_ / "big-1.png" +
                        ": a page of 16800 by 26400 pixels is too large an image; use fewer dots "
                        "per inch");

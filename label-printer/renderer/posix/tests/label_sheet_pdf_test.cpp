@@ -13,6 +13,7 @@
 #include "label_stocks.h"
 #include "label_streams.h"
 #include "pdf_tools.h"
+#include "printed_pages.h"
 #include "render_file.h"
 #include "scratch_directory.h"
 #include "sheet_encoding.h"
@@ -80,7 +81,7 @@ TEST_F(LabelSheetPdf, PagesHaveNoTransparencyGroupAndKeepTheirFont) {
   const std::string sheet = render(3, 1);
   std::string error;
   const std::string single = scratch_ / "single.pdf";
-  ASSERT_TRUE(renderToFile(fixtures::printedRun(2), single, {}, error)) << error;
+  ASSERT_TRUE(writePages(fixtures::pagesOf(fixtures::printedRun(2)), single, {}, error)) << error;
   for (const std::string& path : {sheet, single}) {
     SCOPED_TRACE(path);
     const std::string bytes = dostest::readFile(path);

@@ -1,6 +1,6 @@
-// Signals from outside wait for the end of a DeferredSignals scope, and
+// Signals from outside wait for the end of a PostponedOutsideSignals scope, and
 // then do what they would have done.
-#include "deferred_signals.h"
+#include "postponed_outside_signals.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,7 +15,7 @@
 namespace tarvin {
 namespace {
 
-TEST(DeferredSignals, SignalFromOutsideEndsTheProgramOnlyAfterTheScope) {
+TEST(PostponedOutsideSignals, SignalFromOutsideEndsTheProgramOnlyAfterTheScope) {
   dostest::ScratchDirectory scratch("tarvin-signals");
   ASSERT_FALSE(scratch.path().empty());
   const std::string marker = scratch / "finished";
@@ -27,7 +27,7 @@ TEST(DeferredSignals, SignalFromOutsideEndsTheProgramOnlyAfterTheScope) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       {
-        DeferredSignals deferred;
+        PostponedOutsideSignals postponed;
         ::kill(::getpid(), number);
         dostest::writeFile(marker, "the work went on to its end");
       }

@@ -1,4 +1,4 @@
-#include "deferred_signals.h"
+#include "postponed_outside_signals.h"
 
 #include <pthread.h>
 
@@ -10,15 +10,15 @@ constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSY
 
 }  // namespace
 
-DeferredSignals::DeferredSignals() {
-  sigset_t deferred;
-  sigfillset(&deferred);
+PostponedOutsideSignals::PostponedOutsideSignals() {
+  sigset_t postponed;
+  sigfillset(&postponed);
   for (int fault : kFaultSignals)
-    sigdelset(&deferred, fault);
-  pthread_sigmask(SIG_BLOCK, &deferred, &previous_);
+    sigdelset(&postponed, fault);
+  pthread_sigmask(SIG_BLOCK, &postponed, &previous_);
 }
 
-DeferredSignals::~DeferredSignals() {
+PostponedOutsideSignals::~PostponedOutsideSignals() {
   pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 

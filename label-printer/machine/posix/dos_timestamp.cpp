@@ -1,4 +1,4 @@
-#include "dos_clock.h"
+#include "dos_timestamp.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Host times as DOS time and date words, in local time and clamped.
-#include "dos_clock.h"
+#include "dos_timestamp.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ constexpr uint16_t dosTime(int hour, int minute, int second) {
   return static_cast<uint16_t>(hour << 11 | minute << 5 | second / 2);
 }
 
-TEST(DosClockTest, ConvertsToLocalTimeWithinTheDosRange) {
+TEST(DosTimestamp, ConvertsToLocalTimeWithinTheDosRange) {
   struct Case {
     const char* zone;
     time_t seconds;

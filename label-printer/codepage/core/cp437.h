@@ -12,7 +12,8 @@ namespace tarvin {
 // smiling face, 24 an up arrow, 205 a double line); 0 shows as a blank.
 char32_t cp437ToUnicode(uint8_t character);
 
-// The code page 437 character for `codePoint`, or -1 when it has none.
+// The code page 437 character for `codePoint`, or -1 when it has none. The
+// glyphs of control codes have none: the code would act, not show.
 int unicodeToCp437(char32_t codePoint);
 
 // The UTF-8 sequence at the start of `bytes` (not empty): its length by its
