@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "posix_dos.h"
+
 namespace tovrik {
 
 std::size_t WriteAll(int fd, const std::uint8_t* data, std::size_t count) {

@@ -60,7 +60,5 @@ class PosixDiskCache {
 std::size_t WriteAll(int fd, const std::uint8_t* data, std::size_t count);
 // read(), and for a descriptor opened write-only, a read of its file at its position.
 ssize_t ReadAny(int fd, std::uint8_t* buffer, std::size_t count);
-// True once SIGINT or SIGTERM has arrived (set by PosixDos's handler).
-bool BreakArrived();
 
 }  // namespace tovrik

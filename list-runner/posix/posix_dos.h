@@ -63,4 +63,7 @@ class PosixDos final : public Dos {
 // one more NUL at the end.
 std::vector<std::uint8_t> MakeEnvironmentBlock(char* const* environment);
 
+// True once SIGINT or SIGTERM has arrived (set by PosixDos's handler).
+bool BreakArrived();
+
 }  // namespace tovrik
