@@ -27,7 +27,7 @@
 #include "scratch_directory.h"
 #include "tmux_terminal.h"
 
-namespace tarvin::test {
+namespace tarvin {
 namespace {
 
 using dostest::shellQuote;
@@ -609,4 +609,4 @@ TEST_F(TarvinTerminal, SignalsGiveTheTerminalBack) {
 }
 
 }  // namespace
-}  // namespace tarvin::test
+}  // namespace tarvin

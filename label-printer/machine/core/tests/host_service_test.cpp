@@ -8,7 +8,7 @@
 #include "machine_fixture.h"
 #include "text_screen.h"
 
-namespace tarvin::testing {
+namespace tarvin {
 namespace {
 
 class HostService : public MachineFixture {
@@ -60,8 +60,8 @@ TEST_F(HostService, TellsWhyADriveCouldNotBeReadWhenTheVolumeKnows) {
   disk.faultReason = "Partition 3 is not a FAT partition.";
   EXPECT_EQ(ask(kDescribeDriveFault, 0, 43), "Partition 3 is not a FAT partition.");
   EXPECT_EQ(ask(kDescribeDriveFault, 0, 12), "...rtition.");  // 11 and the NUL
-  EXPECT_EQ(ask(kDescribeDriveFault, 1, 43), "(carry)");  // no B:
-  EXPECT_EQ(ask(kDescribeDriveFault, 2, 43), "(carry)");  // nothing to add
+  EXPECT_EQ(ask(kDescribeDriveFault, 1, 43), "(carry)");      // no B:
+  EXPECT_EQ(ask(kDescribeDriveFault, 2, 43), "(carry)");      // nothing to add
 }
 
 TEST_F(HostService, TellsWhereTheLastFormWentOnceThereIsOne) {
@@ -121,4 +121,4 @@ TEST(TarvinScreenFit, TwentyFourRowsLeaveOutAnEmptyTopRow) {
 }
 
 }  // namespace
-}  // namespace tarvin::testing
+}  // namespace tarvin
