@@ -1,4 +1,4 @@
-// The whole program from start to exit, run in a forked child.
+// The whole program from start to exit, run on the test machine until function 4Ch.
 #include <gtest/gtest.h>
 
 #include <string>
