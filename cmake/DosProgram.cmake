@@ -35,8 +35,7 @@ function(dos_static_files out)
 endfunction()
 
 # dos_layers(<name> DIR <folder> PROGRAM <program> [NO_PORT]
-#            [CORE_LINKS <targets>...] [POSIX_LINKS <targets>...] [FAKE_LINKS <targets>...]
-#            [SYMBOLS_UNCHECKED <layers>...])
+#            [CORE_LINKS <targets>...] [POSIX_LINKS <targets>...] [FAKE_LINKS <targets>...])
 #
 # Makes from <folder>/{port,core,posix,fake}/*.cpp (the folders that exist):
 #   <name>_port    INTERFACE library: the include path <folder>/port
@@ -48,12 +47,12 @@ endfunction()
 # With FUZZ, a <name>_<layer>_fuzzing twin of each library, compiled with coverage
 # instrumentation for libFuzzer. With BUILD_TESTING, the test <program>.layout.<name>: no
 # header outside the C++ standard library and the ports is included by port/ or core/; and
-# for core and fake (unless named in SYMBOLS_UNCHECKED), <program>.symbols.<name>_<layer>: the
+# for core and fake, <program>.symbols.<name>_<layer>: the
 # library uses nothing but its program's libraries it links and the symbols of
 # cmake/core-symbols.allow (fake: and cmake/fake-symbols.allow), checked with nm.
 function(dos_layers name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "NO_PORT" "DIR;PROGRAM"
-                        "CORE_LINKS;POSIX_LINKS;FAKE_LINKS;SYMBOLS_UNCHECKED")
+                        "CORE_LINKS;POSIX_LINKS;FAKE_LINKS")
   set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${arg_DIR})
 
   # Every layer links what the core builds on directly, so that a fuzzing twin gets the twins.
@@ -108,8 +107,7 @@ function(dos_layers name)
       endif()
     endforeach()
 
-    list(FIND arg_SYMBOLS_UNCHECKED ${layer} unchecked)
-    if(BUILD_TESTING AND NOT layer STREQUAL "posix" AND unchecked EQUAL -1)
+    if(BUILD_TESTING AND NOT layer STREQUAL "posix")
       set(allow_lists ${DOS_CORE_SYMBOLS})
       if(layer STREQUAL "fake")
         list(APPEND allow_lists ${DOS_FAKE_SYMBOLS})

@@ -13,5 +13,5 @@ int main() {
     std::fprintf(stderr, "tarvin: %s\n", error.c_str());
     return 1;
   }
-  tarvin::runTarvin(host->pc());
+  return host->run(tarvin::runTarvin);
 }

@@ -2,11 +2,9 @@
 
 namespace tarvin {
 
-DataSegment dataSegment;
-
-uint16_t dataOffset(const void* p) {
+uint16_t dataOffset(const Program& program, const void* p) {
   return static_cast<uint16_t>(static_cast<const uint8_t*>(p) -
-                               reinterpret_cast<const uint8_t*>(&dataSegment));
+                               reinterpret_cast<const uint8_t*>(&program.data));
 }
 
 }  // namespace tarvin

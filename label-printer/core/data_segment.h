@@ -1,6 +1,7 @@
 // The program's data segment: every static record of the program in one
 // standard-layout block that the PC maps at DS, so that a pointer DOS is
-// given (DS:DX) is the record's offset in this block.
+// given (DS:DX) is the record's offset in this block; and the program object
+// that owns it, which every part of the program is handed.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "label_printing.h"
 #include "menu.h"
 #include "notices.h"
+#include "pc.h"
 #include "printer_stream.h"
 #include "program_state.h"
 #include "screen_keyboard.h"
@@ -31,9 +33,25 @@ struct DataSegment {
 static_assert(std::is_standard_layout_v<DataSegment>);
 static_assert(sizeof(DataSegment) + 127 <= 0x10000, "data and stack share one 64K segment");
 
-extern DataSegment dataSegment;
+// The label printer loaded on one PC: its data segment and the PC its
+// interrupts go to. It stays where it was made, since the PC keeps pointers
+// into its data segment and its code entries point at it.
+class Program {
+ public:
+  explicit Program(Pc& pc) : pc_(pc) {}
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
 
-// Offset of `p` (inside dataSegment) from the start of the data segment.
-uint16_t dataOffset(const void* p);
+  Pc& pc() const { return pc_; }
+
+  DataSegment data{};
+  ProgramSegments segments;  // where the PC loaded the program
+
+ private:
+  Pc& pc_;
+};
+
+// Offset of `p` (inside program.data) from the start of the data segment.
+uint16_t dataOffset(const Program& program, const void* p);
 
 }  // namespace tarvin

@@ -4,7 +4,6 @@
 
 #include "data_segment.h"
 #include "interrupts.h"
-#include "main_loop.h"
 
 namespace tarvin {
 namespace {
@@ -12,19 +11,19 @@ namespace {
 constexpr uint8_t kAttrDirectory = 0x10;
 constexpr uint8_t kAttrVolumeLabel = 0x08;
 
-SurveyWorkspace& workspace() {
-  return dataSegment.survey;
+SurveyWorkspace& workspace(Program& program) {
+  return program.data.survey;
 }
 
 // INT 21h with the survey's register pair; the carry value.
-uint16_t dos(uint16_t ax, uint16_t cx = 0, uint16_t dx = 0) {
-  SurveyWorkspace& ws = workspace();
+uint16_t dos(Program& program, uint16_t ax, uint16_t cx = 0, uint16_t dx = 0) {
+  SurveyWorkspace& ws = workspace(program);
   ws.in = InterruptRegisters{};
   ws.in.ax = ax;
   ws.in.cx = cx;
   ws.in.dx = dx;
-  ws.in.ds = programSegments().data;
-  return callInterrupt(0x21, ws.in, ws.out);
+  ws.in.ds = programSegments(program).data;
+  return callInterrupt(program, 0x21, ws.in, ws.out);
 }
 
 uint32_t readLittleEndian32(const uint8_t* bytes) {
@@ -32,8 +31,8 @@ uint32_t readLittleEndian32(const uint8_t* bytes) {
          static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
-void recordFile(const uint8_t* record) {
-  FileTable& files = dataSegment.diskSurvey.files;
+void recordFile(Program& program, const uint8_t* record) {
+  FileTable& files = program.data.diskSurvey.files;
   FileEntry& entry = files.rows[files.count];
   std::memcpy(entry.name, record + kSearchNameOffset, sizeof entry.name - 1);
   entry.name[sizeof entry.name - 1] = '\0';
@@ -58,13 +57,13 @@ bool joinPath(char* out, const char* path, const char* name) {
   return true;
 }
 
-void walkLevel(const char* path, WalkFrame& frame) {
-  SurveyWorkspace& ws = workspace();
-  const FileTable& files = dataSegment.diskSurvey.files;
+void walkLevel(Program& program, const char* path, WalkFrame& frame) {
+  SurveyWorkspace& ws = workspace(program);
+  const FileTable& files = program.data.diskSurvey.files;
   std::strcpy(frame.pattern, path);
   std::strcat(frame.pattern, "\\*.*");
-  uint16_t failed = dos(0x4E00, kAttrDirectory, dataOffset(frame.pattern));
-  if (workAbandoned()) return;
+  uint16_t failed = dos(program, 0x4E00, kAttrDirectory, dataOffset(program, frame.pattern));
+  if (workAbandoned(program.data.state)) return;
   std::memcpy(frame.record, ws.transferArea, kSearchRecordSize);
   for (;;) {
     if (failed) return;
@@ -72,50 +71,50 @@ void walkLevel(const char* path, WalkFrame& frame) {
     const char* name = reinterpret_cast<const char*>(frame.record + kSearchNameOffset);
     if (frame.record[kSearchAttributeOffset] & kAttrDirectory) {
       if (name[0] != '.' && ws.depth < kWalkLevels && joinPath(frame.subPath, path, name)) {
-        walkDirectory(frame.subPath);
-        if (workAbandoned()) return;
+        walkDirectory(program, frame.subPath);
+        if (workAbandoned(program.data.state)) return;
         // The nested search used the transfer area; find-next continues
         // from what it holds.
         std::memcpy(ws.transferArea, frame.record, kSearchRecordSize);
       }
     } else {
-      recordFile(frame.record);
+      recordFile(program, frame.record);
     }
-    failed = dos(0x4F00);
-    if (workAbandoned()) return;
+    failed = dos(program, 0x4F00);
+    if (workAbandoned(program.data.state)) return;
     std::memcpy(frame.record, ws.transferArea, kSearchRecordSize);
   }
 }
 
-void findVolumeLabel(uint8_t driveNumber) {
-  SurveyWorkspace& ws = workspace();
+void findVolumeLabel(Program& program, uint8_t driveNumber) {
+  SurveyWorkspace& ws = workspace(program);
   ExtendedFcb& fcb = ws.fcb;
   std::memset(&fcb, 0, sizeof fcb);
   fcb.marker = 0xFF;
   fcb.attribute = kAttrVolumeLabel;
   fcb.drive = driveNumber;
   std::memset(fcb.name, '?', sizeof fcb.name);
-  dos(0x1100, 0, dataOffset(&fcb));
+  dos(program, 0x1100, 0, dataOffset(program, &fcb));
 }
 
 }  // namespace
 
-void walkDirectory(const char* path) {
-  SurveyWorkspace& ws = workspace();
+void walkDirectory(Program& program, const char* path) {
+  SurveyWorkspace& ws = workspace(program);
   WalkFrame& frame = ws.frames[ws.depth];
   ++ws.depth;
-  walkLevel(path, frame);
+  walkLevel(program, path, frame);
   --ws.depth;
 }
 
-uint16_t surveyDiskette() {
-  SurveyWorkspace& ws = workspace();
-  DiskSurvey& survey = dataSegment.diskSurvey;
-  char letter = dataSegment.state.driveLetter;
+uint16_t surveyDiskette(Program& program) {
+  SurveyWorkspace& ws = workspace(program);
+  DiskSurvey& survey = program.data.diskSurvey;
+  char letter = program.data.state.driveLetter;
   uint8_t driveNumber = static_cast<uint8_t>(letter - 'A' + 1);
 
-  dos(0x3600, 0, driveNumber);
-  if (workAbandoned()) return 1;
+  dos(program, 0x3600, 0, driveNumber);
+  if (workAbandoned(program.data.state)) return 1;
   if (ws.out.ax == 0xFFFF) return 1;
   uint64_t sectorsPerCluster = ws.out.ax;
   uint64_t bytesPerCluster = sectorsPerCluster * ws.out.cx;
@@ -127,14 +126,14 @@ uint16_t surveyDiskette() {
   survey.freePercent =
       totalBytes == 0 ? 0 : static_cast<int32_t>((freeBytes * 100 + totalBytes / 2) / totalBytes);
 
-  dos(0x2F00);
-  if (workAbandoned()) return 1;
-  ws.transferArea = resolveMemory(ws.out.es, ws.out.bx, kSearchRecordSize);
+  dos(program, 0x2F00);
+  if (workAbandoned(program.data.state)) return 1;
+  ws.transferArea = resolveMemory(program, ws.out.es, ws.out.bx, kSearchRecordSize);
   if (ws.transferArea == nullptr) return 1;
 
   survey.volumeLabel[0] = '\0';
-  findVolumeLabel(driveNumber);
-  if (workAbandoned()) return 1;
+  findVolumeLabel(program, driveNumber);
+  if (workAbandoned(program.data.state)) return 1;
   if ((ws.out.ax & 0xFF) == 0) {
     std::memcpy(survey.volumeLabel, ws.transferArea + 8, 11);
     survey.volumeLabel[11] = '\0';
@@ -145,8 +144,8 @@ uint16_t surveyDiskette() {
   ws.rootPath[1] = ':';
   ws.rootPath[2] = '\0';
   ws.depth = 0;
-  walkDirectory(ws.rootPath);
-  return workAbandoned() ? 1 : 0;
+  walkDirectory(program, ws.rootPath);
+  return workAbandoned(program.data.state) ? 1 : 0;
 }
 
 }  // namespace tarvin

@@ -8,6 +8,8 @@
 
 namespace tarvin {
 
+class Program;
+
 struct FileEntry {
   char name[13];     // as the directory search returns it: NAME.EXT, upper case
   int32_t sizeK;     // size in K, rounded up
@@ -71,10 +73,10 @@ struct SurveyWorkspace {
 
 // Surveys the drive named by `driveLetter`: 0 when DiskSurvey is filled, 1
 // when DOS rejected the drive or an error prompt asked to abandon the work.
-uint16_t surveyDiskette();
+uint16_t surveyDiskette(Program& program);
 
 // Adds the files of `path` (a drive and directory without trailing
 // backslash, in the data segment) and of every directory below it.
-void walkDirectory(const char* path);
+void walkDirectory(Program& program, const char* path);
 
 }  // namespace tarvin

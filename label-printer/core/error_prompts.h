@@ -4,12 +4,15 @@
 // `quitRequested` and reaches DOS as the action in AL.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <span>
 
 #include "pc.h"
 
 namespace tarvin {
+
+class Program;
 
 // Where the prompts show: rows 23 to 25 from column 38, 42 columns wide.
 inline constexpr int kMessageRow = 23;
@@ -30,18 +33,20 @@ struct CriticalErrorState {
 // The program's code segment: the entries its interrupt vectors point at.
 inline constexpr uint16_t kBreakHandlerEntry = 0;
 inline constexpr uint16_t kCriticalErrorEntry = 1;
-std::span<const CodeEntry> codeEntries();
+inline constexpr size_t kCodeEntryCount = 2;
+// Each entry carries `program`, the program whose handler it runs.
+std::array<CodeEntry, kCodeEntryCount> codeEntries(Program& program);
 
 // Points INT 23h at a handler that returns at once and INT 24h at the
 // critical-error handler.
-void installBreakHandlers();
+void installBreakHandlers(Program& program);
 
 // Shows the text for `errorCode`, waits for Return or Esc, sets the flags and
 // the action. A printer fault answered with either also has the printer
 // stream drop what is still to be printed (see PrinterStream).
-void criticalErrorPrompt();
+void criticalErrorPrompt(Program& program);
 
 // Blanks one of the prompts' rows, from kMessageColumn.
-void blankMessageRow(int row);
+void blankMessageRow(Program& program, int row);
 
 }  // namespace tarvin

@@ -6,8 +6,6 @@
 
 #include "data_segment.h"
 #include "interrupts.h"
-#include "main_loop.h"
-#include "menu.h"
 #include "notices.h"
 #include "screen_keyboard.h"
 
@@ -26,8 +24,8 @@ constexpr int kLabelRows = 10;
 const char kFirstLineSpacing[] = "\x1b\x33\x1b";
 const char kRowSpacing[] = "\x1b\x33\x11";
 
-const PrinterStream& printer() {
-  return dataSegment.printer;
+const PrinterStream& printer(Program& program) {
+  return program.data.printer;
 }
 
 bool holdsName(const FileEntry& slot) {
@@ -81,9 +79,9 @@ void formatRow(char* line, size_t size, int16_t format, const FileEntry* slot) {
 
 // Fills the grid column by column from the sorted table, each name once,
 // until it is full; returns the number of different names.
-int placeNames(uint16_t n, const FormatGeometry& geometry) {
-  FileEntry* rows = dataSegment.diskSurvey.files.rows;
-  FileEntry* slots = dataSegment.labelGrid.slots;
+int placeNames(Program& program, uint16_t n, const FormatGeometry& geometry) {
+  FileEntry* rows = program.data.diskSurvey.files.rows;
+  FileEntry* slots = program.data.labelGrid.slots;
   std::sort(rows, rows + n, [](const FileEntry& a, const FileEntry& b) {
     return std::strcmp(a.name, b.name) < 0;  // byte-wise, unsigned
   });
@@ -104,46 +102,17 @@ int placeNames(uint16_t n, const FormatGeometry& geometry) {
   return names;
 }
 
-// The pen the connector of a lowered format is drawn with.
-struct ConnectorPen {
-  uint8_t horizontal;
-  uint8_t upAndRight;
-  uint8_t vertical;
-  uint8_t leftAndDown;
-  uint8_t arrow;
-};
-constexpr ConnectorPen kConnectorLines{0xC4, 0xC0, 0xB3, 0xBF, 0x11};
-constexpr ConnectorPen kConnectorBlanks{' ', ' ', ' ', ' ', ' '};
-
-// From the message at row 20 to the right-hand marker of `format`'s entry.
-void drawConnector(int16_t format, const ConnectorPen& pen) {
-  auto put = [](int row, int column, uint8_t c) {
-    setCursor(row, column);
-    consolePutRaw(c);
-  };
-  int entryRow = 12 + format;
-  for (int column = 44; column >= 41; --column)
-    put(20, column, pen.horizontal);
-  put(20, 40, pen.upAndRight);
-  for (int row = 19; row > entryRow; --row)
-    put(row, 40, pen.vertical);
-  put(entryRow, 40, pen.leftAndDown);
-  for (int column = 39; column >= 32; --column)
-    put(entryRow, column, pen.horizontal);
-  put(entryRow, 31, pen.arrow);
-}
-
 struct Today {
   int month;
   int day;
   int year;  // modulo 100
 };
 
-Today today() {
+Today today(Program& program) {
   InterruptRegisters in;
   in.ax = 0x2A00;
   InterruptRegisters out;
-  callInterrupt(0x21, in, out);
+  callInterrupt(program, 0x21, in, out);
   return Today{out.dx >> 8, out.dx & 0xFF, out.cx % 100};
 }
 
@@ -154,82 +123,64 @@ DosDate unpackDosDate(uint16_t dosDate) {
                  static_cast<int16_t>((dosDate >> 9) + 80)};
 }
 
-void cutExtensions(uint16_t count) {
-  FileEntry* rows = dataSegment.diskSurvey.files.rows;
+void cutExtensions(Program& program, uint16_t count) {
+  FileEntry* rows = program.data.diskSurvey.files.rows;
   for (uint16_t i = 0; i < count; ++i) {
     char* dot = std::strchr(rows[i].name, '.');
     if (dot != nullptr) *dot = '\0';
   }
 }
 
-void setUpPrinter() {
-  printText(printer(), "\x1b\x43");
-  printByte(printer(), 0x00);
-  printByte(printer(), 0x01);
-  printText(printer(), "\x1b\x53\x01");
-  printByte(printer(), 0x0F);
+void setUpPrinter(Program& program) {
+  printText(program, printer(program), "\x1b\x43");
+  printByte(program, printer(program), 0x00);
+  printByte(program, printer(program), 0x01);
+  printText(program, printer(program), "\x1b\x53\x01");
+  printByte(program, printer(program), 0x0F);
 }
 
-void resetPrinter() {
-  printByte(printer(), 0x1B);
-  printByte(printer(), 0x32);
-  printText(printer(), "\x1b\x43\x42");
-  printText(printer(), "\x1b\x54");
-  printByte(printer(), 0x12);
+void resetPrinter(Program& program) {
+  printByte(program, printer(program), 0x1B);
+  printByte(program, printer(program), 0x32);
+  printText(program, printer(program), "\x1b\x43\x42");
+  printText(program, printer(program), "\x1b\x54");
+  printByte(program, printer(program), 0x12);
 }
 
-void showFormatChange(int16_t format, int16_t limit) {
-  setCursor(20, 45);
-  consolePrintf("Selection changed because there");
-  setCursor(21, 45);
-  consolePrintf("are more than %d files", limit);
-  drawConnector(format, kConnectorLines);
+void announceFormatChange(Program& program, int16_t format, int16_t limit) {
+  showFormatChange(program, format, limit);
+  noteFormatChange(program, format, limit);
+  program.data.state.redrawMenu = 1;
+  program.data.state.labelFormat = format;
 }
 
-void eraseFormatChange(int16_t format) {
-  for (int row = 20; row <= 21; ++row) {
-    setCursor(row, 45);
-    consolePrintf("%31s", "");
-  }
-  drawConnector(format, kConnectorBlanks);
-  // The connector crossed the frame on its way to the entry.
-  setCursor(12 + format, kFrameRight);
-  consolePutRaw(kFrameVertical);
-}
-
-void announceFormatChange(int16_t format, int16_t limit) {
-  showFormatChange(format, limit);
-  noteFormatChange(format, limit);
-  dataSegment.state.redrawMenu = 1;
-  dataSegment.state.labelFormat = format;
-}
-
-void printLabel() {
-  ProgramState& state = dataSegment.state;
-  const DiskSurvey& survey = dataSegment.diskSurvey;
+void printLabel(Program& program) {
+  ProgramState& state = program.data.state;
+  const DiskSurvey& survey = program.data.diskSurvey;
   uint16_t n = survey.files.count;
 
-  std::memset(&dataSegment.labelGrid, 0, sizeof dataSegment.labelGrid);
-  if (n > 40 && state.labelFormat > FormatName) announceFormatChange(FormatName, 40);
-  if (n > 30 && state.labelFormat > FormatNameExt) announceFormatChange(FormatNameExt, 30);
-  if (n > 20 && state.labelFormat > FormatNameExtSize) announceFormatChange(FormatNameExtSize, 20);
+  std::memset(&program.data.labelGrid, 0, sizeof program.data.labelGrid);
+  if (n > 40 && state.labelFormat > FormatName) announceFormatChange(program, FormatName, 40);
+  if (n > 30 && state.labelFormat > FormatNameExt) announceFormatChange(program, FormatNameExt, 30);
+  if (n > 20 && state.labelFormat > FormatNameExtSize)
+    announceFormatChange(program, FormatNameExtSize, 20);
   if (state.labelFormat < FormatName || state.labelFormat > FormatNameExtSizeDate) return;
-  if (state.labelFormat == FormatName) cutExtensions(n);
+  if (state.labelFormat == FormatName) cutExtensions(program, n);
   const FormatGeometry& geometry = kGeometry[state.labelFormat];
-  const int names = n > 0 ? placeNames(n, geometry) : 0;
-  noteNamesOnLabel(static_cast<int16_t>(std::min(names, geometry.columns * kLabelRows)),
+  const int names = n > 0 ? placeNames(program, n, geometry) : 0;
+  noteNamesOnLabel(program, static_cast<int16_t>(std::min(names, geometry.columns * kLabelRows)),
                    static_cast<int16_t>(names), n >= kFileTableRows);
-  Today date = today();
+  Today date = today(program);
 
   char line[135];
-  setUpPrinter();
-  printText(printer(), kFirstLineSpacing);
-  if (workAbandoned()) return;
+  setUpPrinter(program);
+  printText(program, printer(program), kFirstLineSpacing);
+  if (workAbandoned(program.data.state)) return;
 
   std::snprintf(line, sizeof line, "%-11s ",
                 state.volumeOverride ? state.volumeName : survey.volumeLabel);
-  printText(printer(), line);
-  if (workAbandoned()) return;
+  printText(program, printer(program), line);
+  if (workAbandoned(program.data.state)) return;
 
   if (state.headingInEffect != 0) {
     std::snprintf(line, sizeof line, " %-21s  FREE-%ldK", state.headingText,
@@ -239,36 +190,37 @@ void printLabel() {
                   static_cast<long>(survey.totalK), static_cast<long>(survey.freeK),
                   static_cast<long>(survey.freePercent));
   }
-  printText(printer(), line);
-  if (workAbandoned()) return;
+  printText(program, printer(program), line);
+  if (workAbandoned(program.data.state)) return;
 
   std::snprintf(line, sizeof line, " %02d/%02d/%02d\n", date.month, date.day, date.year);
-  printText(printer(), line);
-  if (workAbandoned()) return;
+  printText(program, printer(program), line);
+  if (workAbandoned(program.data.state)) return;
 
-  printText(printer(), kRowSpacing);
-  if (workAbandoned()) return;
+  printText(program, printer(program), kRowSpacing);
+  if (workAbandoned(program.data.state)) return;
 
   for (int r = 0; r < kLabelRows; ++r) {
     formatRow(line, sizeof line, state.labelFormat,
-              &dataSegment.labelGrid.slots[r * geometry.columns]);
-    printText(printer(), line);
-    if (workAbandoned()) return;
+              &program.data.labelGrid.slots[r * geometry.columns]);
+    printText(program, printer(program), line);
+    if (workAbandoned(program.data.state)) return;
   }
-  printByte(printer(), 0x0C);
+  printByte(program, printer(program), 0x0C);
 }
 
-void printSampleLabel() {
-  setUpPrinter();
-  printText(printer(), kFirstLineSpacing);
-  printText(printer(), "XXXXXXXXXXX ");
-  printText(printer(), "Total-XXXK  Free-XXXK (XX%)  ");
-  printText(printer(), " XX/XX/XX\n");
-  printText(printer(), kRowSpacing);
+void printSampleLabel(Program& program) {
+  setUpPrinter(program);
+  printText(program, printer(program), kFirstLineSpacing);
+  printText(program, printer(program), "XXXXXXXXXXX ");
+  printText(program, printer(program), "Total-XXXK  Free-XXXK (XX%)  ");
+  printText(program, printer(program), " XX/XX/XX\n");
+  printText(program, printer(program), kRowSpacing);
   for (int r = 0; r < kLabelRows; ++r) {
-    printText(printer(), " XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX\n");
+    printText(program, printer(program),
+              " XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX\n");
   }
-  printByte(printer(), 0x0C);
+  printByte(program, printer(program), 0x0C);
 }
 
 }  // namespace tarvin

@@ -9,6 +9,8 @@
 
 namespace tarvin {
 
+class Program;
+
 // The label's slots: slot s is row s / C and column s mod C for a format of
 // C columns. An empty name marks an empty slot.
 struct LabelGrid {
@@ -21,22 +23,17 @@ struct DosDate {
   int16_t year;  // years since 1900
 };
 
-void printLabel();
-void printSampleLabel();
-void resetPrinter();
-void setUpPrinter();
+void printLabel(Program& program);
+void printSampleLabel(Program& program);
+void resetPrinter(Program& program);
+void setUpPrinter(Program& program);
 
 // Lowers `labelFormat` to `format` for this label and says so on the menu
 // screen, with a connector to that format's menu entry.
-void announceFormatChange(int16_t format, int16_t limit);
-
-// The message and connector of announceFormatChange alone, and their removal
-// from the menu screen.
-void showFormatChange(int16_t format, int16_t limit);
-void eraseFormatChange(int16_t format);
+void announceFormatChange(Program& program, int16_t format, int16_t limit);
 
 // Ends each of the first `count` names of the FileTable at its first '.'.
-void cutExtensions(uint16_t count);
+void cutExtensions(Program& program, uint16_t count);
 
 DosDate unpackDosDate(uint16_t dosDate);
 

@@ -1,24 +1,15 @@
-// Start-up, the end of the program and what the main loop shares with the
-// parts it runs.
+// Start-up and the end of the program, around the main loop of runTarvin.
 #pragma once
-
-#include <cstdint>
-
-#include "pc.h"
 
 namespace tarvin {
 
-// True when an error prompt asked to abandon the work in progress.
-bool workAbandoned();
+class Program;
 
-// The drive count DOS reports, without changing the current drive.
-int16_t countDrives();
-
-// Prepares the machine and the program state; ends the program with status 2
-// when DOS granted too little memory.
-void startProgram(Pc& pc);
+// Loads the program on its PC and prepares the program state; ends the
+// program with status 2 when DOS granted too little memory.
+void startProgram(Program& program);
 
 // Resets the printer, clears the screen, restores the cursor, exits with 0.
-[[noreturn]] void endProgram();
+[[noreturn]] void endProgram(Program& program);
 
 }  // namespace tarvin

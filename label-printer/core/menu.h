@@ -9,14 +9,12 @@
 
 namespace tarvin {
 
+class Program;
+
 inline constexpr int kMenuMaxItems = 8;
 
-// The frame's right-hand side: column 35, code page 437's double vertical line.
-inline constexpr int kFrameRight = 35;
-inline constexpr uint8_t kFrameVertical = 186;
-
 struct MenuColumnTable {
-  const int16_t* count;  // the Drive column offers `driveCount` items
+  int16_t (*count)(const ProgramState& state);  // the Drive column offers `driveCount` items
   const char* texts[kMenuMaxItems];
   int16_t leftMarkerColumn[kMenuMaxItems];   // "==>"; the text starts 3 columns further right
   int16_t rightMarkerColumn[kMenuMaxItems];  // "<=="
@@ -35,14 +33,14 @@ struct MenuState {
 extern const MenuColumnTable MenuColumns[3];
 
 // Runs the menu until the space bar is pressed and fills the label fields
-// of ProgramState; Esc ends the program.
-void runMenu();
+// of ProgramState; false when Esc was pressed to end the program.
+bool runMenu(Program& program);
 
 // Moves the highlight within `table` from `startItem` (-1: the last item).
 // Returns -1 after Up from the first item, the count after Down from the
 // last, or 100 plus the item when the space bar or Esc was pressed.
-int16_t runMenuColumn(const MenuColumnTable& table, int16_t startItem);
+int16_t runMenuColumn(Program& program, const MenuColumnTable& table, int16_t startItem);
 
-void drawMenuScreen();
+void drawMenuScreen(Program& program);
 
 }  // namespace tarvin

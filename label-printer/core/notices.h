@@ -13,6 +13,8 @@
 
 namespace tarvin {
 
+class Program;
+
 inline constexpr int kDriveLineRow = 3;
 inline constexpr int kDriveLineColumn = 45;
 inline constexpr int kDriveLineWidth = 35;  // up to column 79
@@ -30,7 +32,7 @@ struct NoticeState {
 
 // Writes the drive line for drive `driveIndex` (0 = A:): what the host has
 // behind the letter, or that there is none.
-void showDriveLine(int16_t driveIndex);
+void showDriveLine(Program& program, int16_t driveIndex);
 
 // The row above the prompts, free while one is up: why the drive of an
 // unreadable-disk prompt could not be read, when the host can tell.
@@ -38,20 +40,25 @@ inline constexpr int kDriveFaultRow = kMessageRow - 1;
 
 // Writes on kDriveFaultRow why drive `driveIndex` could not be read; false
 // (and nothing written) when the host has nothing to add.
-bool showDriveFault(int16_t driveIndex);
+bool showDriveFault(Program& program, int16_t driveIndex);
 
 // Facts of the print request in progress, shown by showNotices().
-void noteFormatChange(int16_t format, int16_t limit);
-void noteNamesOnLabel(int16_t onLabel, int16_t onDiskette, bool surveyFull);
-void noteLabelPrinted();
-void noteDriveNotAvailable(char driveLetter);
+void noteFormatChange(Program& program, int16_t format, int16_t limit);
+void noteNamesOnLabel(Program& program, int16_t onLabel, int16_t onDiskette, bool surveyFull);
+void noteLabelPrinted(Program& program);
+void noteDriveNotAvailable(Program& program, char driveLetter);
+
+// The message of a lowered format with its connector to the format's menu
+// entry, and their removal from the menu screen.
+void showFormatChange(Program& program, int16_t format, int16_t limit);
+void eraseFormatChange(Program& program, int16_t format);
 
 // Puts the noted notices on the menu screen; called when the menu is
 // entered, after any redraw.
-void showNotices();
+void showNotices(Program& program);
 
 // Takes the notices off the screen and forgets them; called at every key
 // the menu reads, before the key acts.
-void dismissNotices();
+void dismissNotices(Program& program);
 
 }  // namespace tarvin

@@ -7,6 +7,8 @@
 
 namespace tarvin {
 
+class Program;
+
 struct PrinterStream {
   int16_t isOpen;
   // Set when a printer fault was answered with start over or quit: the rest
@@ -20,9 +22,9 @@ struct PrinterStream {
 PrinterStream openPrinterStream();
 
 // Sends the terminated text, a carriage return before each line feed.
-void printText(const PrinterStream& stream, const char* text);
+void printText(Program& program, const PrinterStream& stream, const char* text);
 
 // Sends one byte unchanged.
-void printByte(const PrinterStream& stream, uint8_t byte);
+void printByte(Program& program, const PrinterStream& stream, uint8_t byte);
 
 }  // namespace tarvin

@@ -31,4 +31,9 @@ struct ProgramState {
   int16_t quitRequested;  // an error prompt was answered with Esc
 };
 
+// True when an error prompt asked to abandon the work in progress.
+inline bool workAbandoned(const ProgramState& state) {
+  return state.startOver || state.quitRequested;
+}
+
 }  // namespace tarvin

@@ -15,23 +15,24 @@ uint16_t hiLo(uint8_t high, uint8_t low) {
   return static_cast<uint16_t>(high << 8 | low);
 }
 
-InterruptRegisters video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+InterruptRegisters video(Program& program, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0,
+                         uint16_t dx = 0) {
   InterruptRegisters in;
   in.ax = ax;
   in.bx = bx;
   in.cx = cx;
   in.dx = dx;
   InterruptRegisters out;
-  callInterrupt(0x10, in, out);
+  callInterrupt(program, 0x10, in, out);
   return out;
 }
 
-void dosCall(uint8_t function, uint8_t dl) {
+void dosCall(Program& program, uint8_t function, uint8_t dl) {
   InterruptRegisters in;
   in.ax = hiLo(function, 0);
   in.dx = dl;
   InterruptRegisters out;
-  callInterrupt(0x21, in, out);
+  callInterrupt(program, 0x21, in, out);
 }
 
 }  // namespace
@@ -43,46 +44,47 @@ const ExtendedKey ExtendedKeyTable[] = {
     {66, 217}, {67, 218},  {68, 219},  {0, 255},
 };
 
-void setCursor(int row, int column) {
+void setCursor(Program& program, int row, int column) {
   if (row == 0 || column == 0) {
-    InterruptRegisters current = video(hiLo(0x03, 0));
+    InterruptRegisters current = video(program, hiLo(0x03, 0));
     if (row == 0) row = (current.dx >> 8) + 1;
     if (column == 0) column = (current.dx & 0xFF) + 1;
   }
-  video(hiLo(0x02, 0), 0, 0, hiLo(static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1)));
+  video(program, hiLo(0x02, 0), 0, 0,
+        hiLo(static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1)));
 }
 
-void putAttrString(int row, int column, const char* text, uint8_t attribute) {
+void putAttrString(Program& program, int row, int column, const char* text, uint8_t attribute) {
   for (int k = 0; text[k] != '\0'; ++k) {
-    setCursor(row, column + k);
-    video(hiLo(0x09, static_cast<uint8_t>(text[k])), attribute, 1);
+    setCursor(program, row, column + k);
+    video(program, hiLo(0x09, static_cast<uint8_t>(text[k])), attribute, 1);
   }
-  setCursor(row, column);
+  setCursor(program, row, column);
 }
 
-void clearScreen() {
-  video(hiLo(0x06, 0), hiLo(kAttrNormal, 0), 0, hiLo(35, 79));
+void clearScreen(Program& program) {
+  video(program, hiLo(0x06, 0), hiLo(kAttrNormal, 0), 0, hiLo(35, 79));
 }
 
-void hideCursor() {
-  dataSegment.savedCursorShape = video(hiLo(0x03, 0)).cx;
-  video(hiLo(0x01, 0), 0, dataSegment.savedCursorShape | 0x2000);
+void hideCursor(Program& program) {
+  program.data.savedCursorShape = video(program, hiLo(0x03, 0)).cx;
+  video(program, hiLo(0x01, 0), 0, program.data.savedCursorShape | 0x2000);
 }
 
-void showCursor() {
-  video(hiLo(0x01, 0), 0, dataSegment.savedCursorShape);
+void showCursor(Program& program) {
+  video(program, hiLo(0x01, 0), 0, program.data.savedCursorShape);
 }
 
-uint16_t waitKeyStroke() {
+uint16_t waitKeyStroke(Program& program) {
   InterruptRegisters in;
   InterruptRegisters out;
   in.ax = 0;
-  callInterrupt(0x16, in, out);
+  callInterrupt(program, 0x16, in, out);
   return out.ax;
 }
 
-uint16_t readKey() {
-  const uint16_t stroke = waitKeyStroke();
+uint16_t readKey(Program& program) {
+  const uint16_t stroke = waitKeyStroke(program);
   uint8_t character = stroke & 0xFF;
   if (character != 0) return character;
   uint8_t scanCode = stroke >> 8;
@@ -92,35 +94,35 @@ uint16_t readKey() {
   return key->code;
 }
 
-void consolePutChar(char c) {
-  if (c == '\n') dosCall(0x02, '\r');
-  dosCall(0x02, static_cast<uint8_t>(c));
+void consolePutChar(Program& program, char c) {
+  if (c == '\n') dosCall(program, 0x02, '\r');
+  dosCall(program, 0x02, static_cast<uint8_t>(c));
 }
 
-void consoleWrite(const char* text) {
+void consoleWrite(Program& program, const char* text) {
   for (; *text != '\0'; ++text)
-    consolePutChar(*text);
+    consolePutChar(program, *text);
 }
 
-void consolePutRaw(uint8_t c) {
-  dosCall(0x06, c);
+void consolePutRaw(Program& program, uint8_t c) {
+  dosCall(program, 0x06, c);
 }
 
-void consolePrintf(const char* format, ...) {
+void consolePrintf(Program& program, const char* format, ...) {
   char line[135];
   va_list arguments;
   va_start(arguments, format);
   std::vsnprintf(line, sizeof line, format, arguments);
   va_end(arguments);
-  consoleWrite(line);
+  consoleWrite(program, line);
 }
 
-char* readLine(char* buffer, int n) {
+char* readLine(Program& program, char* buffer, int n) {
   char typed[256];
   const int room = std::min<int>(n - 1, sizeof typed);
   int length = 0;
   for (;;) {
-    const uint8_t character = waitKeyStroke() & 0xFF;
+    const uint8_t character = waitKeyStroke(program) & 0xFF;
     switch (character) {
       case keycode::Return:
         std::memcpy(buffer, typed, static_cast<size_t>(length));
@@ -131,13 +133,13 @@ char* readLine(char* buffer, int n) {
       case keycode::Backspace:
         if (length > 0) {
           --length;
-          consoleWrite("\b \b");
+          consoleWrite(program, "\b \b");
         }
         break;
       default:
         if (character >= ' ' && length < room) {
           typed[length++] = static_cast<char>(character);
-          consolePutChar(static_cast<char>(character));
+          consolePutChar(program, static_cast<char>(character));
         }
         break;
     }

@@ -27,7 +27,7 @@
 #include "scratch_directory.h"
 #include "tmux_terminal.h"
 
-namespace tarvin::test {
+namespace tarvin {
 namespace {
 
 using dostest::shellQuote;
@@ -614,4 +614,4 @@ TEST_F(TarvinTerminal, SignalsGiveTheTerminalBack) {
 }
 
 }  // namespace
-}  // namespace tarvin::test
+}  // namespace tarvin

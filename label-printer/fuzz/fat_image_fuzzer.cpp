@@ -35,9 +35,9 @@ void readThrough(Volume& volume, const std::vector<std::array<char, 11>>& path) 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  tarvin::testing::MemoryFatVolume volume({data, data + size});
-  const tarvin::testing::VolumeWalk walk = tarvin::testing::walkVolume(volume);
-  for (const tarvin::testing::ListedDirectory& directory : walk.directories) {
+  tarvin::MemoryFatVolume volume({data, data + size});
+  const tarvin::VolumeWalk walk = tarvin::walkVolume(volume);
+  for (const tarvin::ListedDirectory& directory : walk.directories) {
     for (const DirectoryEntry& entry : directory.entries) {
       if (entry.name[0] != '.' || (entry.attributes & tarvin::kAttrDirectory) == 0) continue;
       std::vector<std::array<char, 11>> path = directory.names;

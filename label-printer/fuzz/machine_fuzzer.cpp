@@ -17,7 +17,6 @@
 namespace {
 
 using namespace tarvin;
-using tarvin::testing::FakeVolume;
 
 // The fuzz input, read from the front; zeros once it is used up.
 struct Input {
@@ -32,11 +31,7 @@ struct Input {
 };
 Input input;
 
-class FuzzDevices : public Keyboard,
-                    public Display,
-                    public Printer,
-                    public Clock,
-                    public ProgramExit {
+class FuzzDevices : public Keyboard, public Display, public Printer, public Clock {
  public:
   // Keys from the input, Return once it is used up so that line entry ends.
   // Ctrl-C is left out: without a Ctrl-Break handler it ends the program.
@@ -58,12 +53,11 @@ class FuzzDevices : public Keyboard,
     return kResults[input.byte() % kResults.size()];
   }
   CalendarDate today() override { return CalendarDate{1987, 3, 15}; }
-  [[noreturn]] void exit(uint8_t) override { std::abort(); }
 };
 
 // Every code entry answers from the input: ignore, retry, terminate or fail.
 // Retries take input, so a persistent fault cannot retry forever.
-void answerFromInput(InterruptRegisters& r) {
+void answerFromInput(void*, InterruptRegisters& r) {
   r.ax = static_cast<uint16_t>((r.ax & 0xFF00) | (input.byte() % 4));
 }
 
@@ -79,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   input = Input{data, size};
   const bool criticalErrorHandler = (input.byte() & 1) == 0;
   FuzzDevices devices;
-  Machine machine(MachineDevices{devices, devices, devices, devices, devices});
+  Machine machine(MachineDevices{devices, devices, devices, devices});
   FakeVolume::Shared disk;
   auto volume = std::make_unique<FakeVolume>(disk);
   volume->setLabel("FUZZ");
@@ -92,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The data segment is exactly as large as the input says, so that a
   // stray access past it is caught.
   std::vector<uint8_t> dataSegment(1 + input.word() % 4096);
-  const std::array<CodeEntry, 3> entries{&answerFromInput, &answerFromInput, &answerFromInput};
+  const std::array<CodeEntry, 3> entries{CodeEntry{&answerFromInput}, CodeEntry{&answerFromInput},
+                                         CodeEntry{&answerFromInput}};
   const ProgramSegments segments = machine.load(entries, dataSegment);
   if (criticalErrorHandler) {
     InterruptRegisters set;

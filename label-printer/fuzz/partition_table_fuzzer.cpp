@@ -12,7 +12,7 @@
 #include "partition_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const tarvin::testing::MemoryDisk disk({data, data + size});
+  const tarvin::MemoryDisk disk({data, data + size});
   std::vector<tarvin::Partition> partitions;
   bool partitioned = false;
   if (tarvin::readPartitions(disk, partitions, partitioned) != tarvin::DiskFault::None) return 0;

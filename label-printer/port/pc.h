@@ -22,10 +22,14 @@ struct InterruptRegisters {
 };
 
 // An entry point in the program's code segment: what a vector that the
-// program sets with function 25h points at. DOS calls it with the registers
-// it has at that moment and takes back what the entry leaves in them (a
-// critical-error handler answers in AL).
-using CodeEntry = void (*)(InterruptRegisters& registers);
+// program sets with function 25h points at. DOS calls `function` with the
+// entry's `context` (the program it belongs to, which a handler has no other
+// way to reach) and the registers it has at that moment, and takes back what
+// the entry leaves in them (a critical-error handler answers in AL).
+struct CodeEntry {
+  void (*function)(void* context, InterruptRegisters& registers) = nullptr;
+  void* context = nullptr;
+};
 
 // Where a loaded program lives in the machine's memory.
 struct ProgramSegments {
@@ -69,7 +73,8 @@ class Pc {
 
   // INT `number` with the processor registers in `registers`; on return they
   // hold the registers as the service left them and carry is 1 or 0.
-  // Function 4Ch of INT 21h does not return.
+  // Function 4Ch of INT 21h does not return: it ends the program, and the
+  // machine that ran it returns the exit status.
   virtual void interrupt(uint8_t number, InterruptRegisters& registers) = 0;
 
   // The `length` bytes of real-mode memory at segment:offset, or nullptr when

@@ -13,7 +13,7 @@
 #include "scratch_directory.h"
 #include "volume.h"
 
-namespace tarvin::test {
+namespace tarvin {
 namespace {
 
 using dostest::FatImage;
@@ -26,18 +26,18 @@ class SurveyTest : public ProgramTest {
     machine.setDrive('A', openHostVolume(hostPath));
     start();
     state().driveLetter = 'A';
-    return surveyDiskette();
+    return surveyDiskette(program);
   }
 
   std::vector<std::string> names() const {
-    const FileTable& files = dataSegment.diskSurvey.files;
+    const FileTable& files = program.data.diskSurvey.files;
     std::vector<std::string> result;
     for (int i = 0; i < files.count; ++i)
       result.push_back(files.rows[i].name);
     return result;
   }
 
-  const DiskSurvey& result() const { return dataSegment.diskSurvey; }
+  const DiskSurvey& result() const { return program.data.diskSurvey; }
 };
 
 TEST_F(SurveyTest, WalksTheTreeInOrderWithSizesAndDates) {
@@ -166,7 +166,7 @@ TEST_F(SurveyTest, RejectedDriveGivesOneWithoutAPrompt) {
   machine.setDrive('B', openHostVolume("/nonexistent/tarvin-drive"));  // A: stays unconfigured
   start();
   state().driveLetter = 'A';
-  EXPECT_EQ(surveyDiskette(), 1);
+  EXPECT_EQ(surveyDiskette(program), 1);
   EXPECT_EQ(state().startOver, 0);
   EXPECT_EQ(state().quitRequested, 0);
   EXPECT_EQ(machine.row(23), std::string(80, ' '));
@@ -284,7 +284,7 @@ class ScriptedSurveyTest : public SurveyTest {
     machine.setDrive('A', std::make_unique<ScriptedVolume>(script));
     start();
     state().driveLetter = 'A';
-    return surveyDiskette();
+    return surveyDiskette(program);
   }
 
   ScriptedVolume::Script script;
@@ -337,4 +337,4 @@ TEST_F(ScriptedSurveyTest, DataErrorInTheWalkAbandonsTheSurvey) {
 }
 
 }  // namespace
-}  // namespace tarvin::test
+}  // namespace tarvin

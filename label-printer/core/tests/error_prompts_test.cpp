@@ -6,7 +6,7 @@
 #include "error_prompts.h"
 #include "program_fixture.h"
 
-namespace tarvin::test {
+namespace tarvin {
 namespace {
 
 constexpr uint16_t kPrinterFlags = 0x8000;  // character device, in errorDriveWord
@@ -67,9 +67,10 @@ TEST(TarvinErrorPrompt, TextsAndAnswersForEveryKindOfCode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "code " << c.code << " word " << c.driveWord);
     TestMachine machine;
-    startProgram(machine);
-    dataSegment.criticalError.errorCode = c.code;
-    dataSegment.criticalError.errorDriveWord = c.driveWord;
+    Program program(machine);
+    startProgram(program);
+    program.data.criticalError.errorCode = c.code;
+    program.data.criticalError.errorDriveWord = c.driveWord;
     std::vector<std::string> shown;
     machine.then([&](TestMachine& m) {
       for (int row = 23; row <= 25; ++row)
@@ -77,16 +78,16 @@ TEST(TarvinErrorPrompt, TextsAndAnswersForEveryKindOfCode) {
     });
     // Other keys, F10 and the arrows among them, are not answers.
     machine.pressKeys({keys::Down, keys::F(10), keys::Space, keys::character('y'), c.answer});
-    criticalErrorPrompt();
+    criticalErrorPrompt(program);
     EXPECT_EQ(shown, (std::vector<std::string>{padded(c.lines[0], 43), padded(c.lines[1], 43),
                                                padded(c.lines[2], 43)}));
     for (int row = 23; row <= 25; ++row)
       EXPECT_EQ(machine.row(row), std::string(80, ' '));
-    EXPECT_EQ(dataSegment.criticalError.action, c.action);
-    EXPECT_EQ(dataSegment.state.startOver, c.startOver);
-    EXPECT_EQ(dataSegment.state.quitRequested, c.quitRequested);
+    EXPECT_EQ(program.data.criticalError.action, c.action);
+    EXPECT_EQ(program.data.state.startOver, c.startOver);
+    EXPECT_EQ(program.data.state.quitRequested, c.quitRequested);
   }
 }
 
 }  // namespace
-}  // namespace tarvin::test
+}  // namespace tarvin

@@ -8,7 +8,7 @@
 #include "label_printing.h"
 #include "program_fixture.h"
 
-namespace tarvin::test {
+namespace tarvin {
 namespace {
 
 constexpr uint16_t kMarch15 = 0x0E6F;  // 1987-03-15
@@ -19,7 +19,7 @@ class LabelTest : public ProgramTest {
  protected:
   void SetUp() override {
     start();
-    DiskSurvey& survey = dataSegment.diskSurvey;
+    DiskSurvey& survey = program.data.diskSurvey;
     std::snprintf(survey.volumeLabel, sizeof survey.volumeLabel, "WORK DISK  ");
     survey.totalK = 354;
     survey.freeK = 100;
@@ -38,7 +38,7 @@ class LabelTest : public ProgramTest {
   }
 
   void addFile(const char* name, int32_t sizeK = 1, uint16_t date = kMarch15) {
-    FileTable& files = dataSegment.diskSurvey.files;
+    FileTable& files = program.data.diskSurvey.files;
     files.rows[files.count++] = fileEntry(name, sizeK, date);
   }
 
@@ -90,10 +90,9 @@ TEST_F(LabelTest, FirstLineWithAndWithoutHeading) {
     SCOPED_TRACE(c.heading);
     markPrinted();
     choose(FormatNameExtSize, c.heading);
-    printLabel();
+    printLabel(program);
     EXPECT_EQ(printed(), label(c.firstLine, blankRows({}, " ")));
   }
-  EXPECT_EQ(kFirstLine.size(), 50u);
 }
 
 TEST_F(LabelTest, WholeLabelOfEveryFormat) {
@@ -124,12 +123,12 @@ TEST_F(LabelTest, WholeLabelOfEveryFormat) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
     markPrinted();
-    dataSegment.diskSurvey.files.count = 0;  // FormatName shortens the names in place
+    program.data.diskSurvey.files.count = 0;  // FormatName shortens the names in place
     addFile("README", 2);
     addFile("COMMAND.COM", 17, kMarch7);
     addFile("AUTOEXEC.BAT", 1);
     choose(c.format, 0);
-    printLabel();
+    printLabel(program);
     EXPECT_EQ(printed(), label(kFirstLine, c.rows));
     EXPECT_EQ(state().redrawMenu, 0);
   }
@@ -146,7 +145,7 @@ TEST_F(LabelTest, RowOfThreeAndTwentyFiveNamesInThreeColumns) {
   addFile("AUTOEXEC.BAT", 1);
   addFiles("B", 9);
   choose(FormatNameExtSize, 0);
-  printLabel();
+  printLabel(program);
   const std::vector<std::string> rows = {
       " AUTOEXEC.BAT   1K COMMAND.COM   17K README         2K",
       " B01            1K D01            1K S01            1K",
@@ -167,7 +166,7 @@ TEST_F(LabelTest, RowOfTwoWithDates) {
   addFiles("B", 9);
   addFile("COMMAND.COM", 17, kMarch7);
   addFile("AUTOEXEC.BAT", 1);
-  printLabel();
+  printLabel(program);
   std::vector<std::string> rows = {" AUTOEXEC.BAT   1K 03/15/87 COMMAND.COM   17K 03/07/85"};
   for (int i = 1; i <= 9; ++i)
     rows.push_back(" B0" + std::to_string(i) + "            1K 03/15/87");
@@ -177,14 +176,14 @@ TEST_F(LabelTest, RowOfTwoWithDates) {
 
 TEST_F(LabelTest, FileYearsFromTwoThousandPrintTwoDigits) {
   addFile("NEW.TXT", 0, dosDate(2024, 12, 31));
-  printLabel();
+  printLabel(program);
   EXPECT_EQ(printed(), label(kFirstLine, blankRows({" NEW.TXT        0K 12/31/24"}, " ")));
 }
 
 TEST_F(LabelTest, SizesBeyondSixteenBitsDoNotWrap) {
   addFile("BIG.DAT", 40000);
   choose(FormatNameExtSize, 0);
-  printLabel();
+  printLabel(program);
   EXPECT_EQ(printed(), label(kFirstLine, blankRows({" BIG.DAT      40000K"}, " ")));
 }
 
@@ -207,12 +206,12 @@ TEST_F(LabelTest, FormatIsLoweredOnceWithMessageAndConnector) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.files << " files, format " << c.chosen);
-    dataSegment.diskSurvey.files.count = 0;
+    program.data.diskSurvey.files.count = 0;
     addFiles("F", c.files);
-    drawMenuScreen();
+    drawMenuScreen(program);
     state().redrawMenu = 0;
     choose(c.chosen, 0);
-    printLabel();
+    printLabel(program);
     EXPECT_EQ(state().formatIndex, c.chosen);  // the menu's choice stays
     if (c.lowered < 0) {
       EXPECT_EQ(state().labelFormat, c.chosen);
@@ -242,7 +241,7 @@ TEST_F(LabelTest, FormatNameCutsExtensionsAndPrintsNamesOnce) {
   addFile("AB1.TXT");
   addFile("AB.TXT");
   choose(FormatName, 0);
-  printLabel();
+  printLabel(program);
   const std::string rest6 = std::string(5 * 9, ' ');
   const std::string empty6 = " " + std::string(53, ' ');
   EXPECT_EQ(printed(), label(kFirstLine, blankRows({" A       " + rest6, " AB      " + rest6,
@@ -256,7 +255,7 @@ TEST_F(LabelTest, SameNameInTwoDirectoriesPrintsOnce) {
   addFile("AB.TXT");
   addFile("AB1.TXT");
   choose(FormatNameExtSize, 0);
-  printLabel();
+  printLabel(program);
   EXPECT_EQ(
       printed(),
       label(kFirstLine,
@@ -271,7 +270,7 @@ TEST_F(LabelTest, MoreThanSixtyNamesPrintTheFirstSixtyInOrder) {
     addFile(name);
   }
   choose(FormatName, 0);
-  printLabel();
+  printLabel(program);
   // Column c holds names 10c+1 .. 10c+10; names 61 to 75 are left off.
   std::vector<std::string> rows;
   for (int r = 0; r < 10; ++r) {
@@ -284,32 +283,32 @@ TEST_F(LabelTest, MoreThanSixtyNamesPrintTheFirstSixtyInOrder) {
     rows.push_back(row);
   }
   EXPECT_EQ(printed(), label(kFirstLine, rows));
-  EXPECT_EQ(dataSegment.notices.namesOnLabel, 60);
-  EXPECT_EQ(dataSegment.notices.namesOnDiskette, 75);
+  EXPECT_EQ(program.data.notices.namesOnLabel, 60);
+  EXPECT_EQ(program.data.notices.namesOnDiskette, 75);
 }
 
 TEST_F(LabelTest, VolumeNameOverrideAndMissingLabel) {
   state().volumeOverride = 1;
   std::snprintf(state().volumeName, sizeof state().volumeName, "MY NAME");
   choose(FormatNameExtSize, 0);
-  printLabel();
+  printLabel(program);
   EXPECT_EQ(printed(),
             label("MY NAME     Total-354K  Free-100K (28%)   03/15/87", blankRows({}, " ")));
 
   markPrinted();
   state().volumeOverride = 0;
-  dataSegment.diskSurvey.volumeLabel[0] = '\0';
-  printLabel();
+  program.data.diskSurvey.volumeLabel[0] = '\0';
+  printLabel(program);
   EXPECT_EQ(printed(),
             label("            Total-354K  Free-100K (28%)   03/15/87", blankRows({}, " ")));
 }
 
 TEST_F(LabelTest, SampleLabelAndResetSequence) {
-  printSampleLabel();
+  printSampleLabel(program);
   std::vector<std::string> rows(10, " XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX XXXXXXXX");
   EXPECT_EQ(printed(), label("XXXXXXXXXXX Total-XXXK  Free-XXXK (XX%)   XX/XX/XX", rows));
   markPrinted();
-  resetPrinter();
+  resetPrinter(program);
   EXPECT_EQ(printed(), kReset);
 }
 
@@ -335,15 +334,15 @@ TEST_F(LabelTest, PrinterFaultAnsweredOnceDropsTheRestOfTheLabel) {
     SCOPED_TRACE(::testing::Message() << "byte " << c.failAt << " code " << int{c.code});
     markPrinted();
     state().startOver = state().quitRequested = 0;
-    dataSegment.printer.dropOutput = 0;
+    program.data.printer.dropOutput = 0;
     // The printer stays faulty: every byte it is offered would raise the
     // prompt again.
     machine.failPrinterAt(machine.printed().size() + c.failAt, c.code);
     std::string prompt;
     machine.then([&](TestMachine& m) { prompt = m.row(23).substr(37); });
     machine.pressKeys({c.answer, c.answer, c.answer});
-    printLabel();
-    resetPrinter();  // as endProgram sends it after Esc
+    printLabel(program);
+    resetPrinter(program);  // as endProgram sends it after Esc
     EXPECT_EQ(machine.scriptLeft(), 2u) << "answers asked for";
     EXPECT_EQ(prompt, padded(c.prompt, 43));
     EXPECT_EQ(state().startOver, c.startOver);
@@ -352,7 +351,7 @@ TEST_F(LabelTest, PrinterFaultAnsweredOnceDropsTheRestOfTheLabel) {
     EXPECT_EQ(machine.row(23).substr(37), std::string(43, ' '));
     machine.clearPrinterFault();
     while (machine.scriptLeft() > 0)  // the unused answers
-      waitKeyStroke();
+      waitKeyStroke(program);
   }
 }
 
@@ -369,7 +368,7 @@ TEST_F(LabelTest, PrinterNotReadyIsRetriedWithoutLoss) {
       {keys::Down, keys::F(10), keys::Return});  // ignored, then a retry that fails again
   machine.then([](TestMachine& m) { m.clearPrinterFault(); });
   machine.pressKeys({keys::Return});
-  printLabel();
+  printLabel(program);
   EXPECT_EQ(prompt23.substr(37), padded("The printer is not ready.", 43));
   EXPECT_EQ(prompt24.substr(37), padded("Press return to retry or Esc to quit.", 43));
   EXPECT_EQ(state().startOver, 0);
@@ -385,4 +384,4 @@ TEST(TarvinDosDate, Unpacks) {
 }
 
 }  // namespace
-}  // namespace tarvin::test
+}  // namespace tarvin

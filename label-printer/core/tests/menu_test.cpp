@@ -7,7 +7,7 @@
 #include "menu.h"
 #include "program_fixture.h"
 
-namespace tarvin::test {
+namespace tarvin {
 namespace {
 
 // Letters A: upward configured on `machine`, as many as `drives`, each
@@ -29,7 +29,7 @@ class MenuTest : public ProgramTest {
 
   // Column and item the highlight was on when the menu was left.
   std::pair<int, int> leftOn() const {
-    return {dataSegment.menu.menuColumn, dataSegment.menu.menuRow - 100};
+    return {program.data.menu.menuColumn, program.data.menu.menuRow - 100};
   }
 };
 
@@ -55,7 +55,7 @@ TEST_F(MenuTest, FirstScreenCellByCell) {
     cursorVisible = m.cursorVisible();
   });
   machine.pressKeys({keys::Space});
-  runMenu();
+  runMenu(program);
 
   const std::vector<std::string> expected = firstScreen();
   ASSERT_EQ(rows.size(), 25u);
@@ -111,21 +111,22 @@ TEST(TarvinMenuNavigation, OneChainOfItemsWithFixedEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.drives << " drives, " << c.keys.size() << " keys");
     TestMachine machine;
+    Program program(machine);
     configureDrives(machine, c.drives);
-    startProgram(machine);
+    startProgram(program);
     for (const K& key : c.keys)
       machine.pressKeys({key});
     machine.pressKeys({keys::Space});
-    runMenu();
-    EXPECT_EQ(dataSegment.menu.menuColumn, c.leftOn.first);
-    EXPECT_EQ(dataSegment.menu.menuRow - 100, c.leftOn.second);
+    runMenu(program);
+    EXPECT_EQ(program.data.menu.menuColumn, c.leftOn.first);
+    EXPECT_EQ(program.data.menu.menuRow - 100, c.leftOn.second);
   }
 }
 
 TEST_F(MenuTest, EightOrMoreDrivesOfferAToH) {
   start(8);
   machine.pressKeys({keys::Space});
-  runMenu();
+  runMenu(program);
   EXPECT_EQ(state().driveCount, 8);
   EXPECT_EQ(machine.row(5).substr(2, 16), "==>A:<==     E: ");
   EXPECT_EQ(machine.row(8).substr(5, 12), "D:        H:");
@@ -138,7 +139,7 @@ TEST_F(MenuTest, ReturnMovesTheMarkersOfItsColumnOnly) {
   machine.pressKeys({keys::Down, keys::Down, keys::Down, keys::Return});  // "Filename"
   machine.pressKeys({keys::Down, keys::Down});  // "Filename.ext, size", unmarked
   machine.pressKeys({keys::Space});
-  runMenu();
+  runMenu(program);
   EXPECT_EQ(machine.row(5).substr(0, 10), "\xBA    A:   ");
   EXPECT_EQ(machine.row(6).substr(0, 10), "\xBA ==>B:<==");
   EXPECT_EQ(machine.row(13).substr(2, 32), "==>Filename                 <== ");
@@ -154,7 +155,7 @@ TEST_F(MenuTest, ReturnMovesTheMarkersOfItsColumnOnly) {
   uint8_t attribute = 0;
   machine.then([&](TestMachine& m) { attribute = m.attribute(15, 6); });
   machine.pressKeys({keys::Down, keys::Return, keys::Space});
-  runMenu();
+  runMenu(program);
   EXPECT_EQ(attribute, kAttrHighlight);
   EXPECT_EQ(state().labelFormat, FormatNameExtSizeDate);
   EXPECT_EQ(machine.row(13).substr(2, 32), "   Filename                     ");
@@ -165,7 +166,7 @@ TEST_F(MenuTest, HeadingChoiceFillsHeadingText) {
   machine.pressKeys({keys::Up});  // stays on A:
   machine.pressKeys({keys::Down, keys::Down, keys::Down, keys::Down, keys::Down, keys::Down,
                      keys::Down, keys::Down, keys::Down, keys::Return, keys::Space});
-  runMenu();
+  runMenu(program);
   EXPECT_EQ(state().headingIndex, 2);
   EXPECT_EQ(state().headingInEffect, 2);
   EXPECT_STREQ(state().headingText, "QOR Confidential");
@@ -182,7 +183,7 @@ TEST_F(MenuTest, VolumeNameIsUpperCasedAndServesOneVisit) {
   });
   machine.typeLine("work disk");
   machine.pressKeys({keys::Space});
-  runMenu();
+  runMenu(program);
   EXPECT_TRUE(visible);
   EXPECT_EQ(prompt, padded("Volume Name (11 chars): ", 36));
   EXPECT_EQ(state().volumeOverride, 1);
@@ -191,7 +192,7 @@ TEST_F(MenuTest, VolumeNameIsUpperCasedAndServesOneVisit) {
   EXPECT_EQ(machine.row(20).substr(44), std::string(36, ' '));
 
   machine.pressKeys({keys::Space});
-  runMenu();
+  runMenu(program);
   EXPECT_EQ(state().volumeOverride, 0);
 }
 
@@ -206,7 +207,7 @@ TEST_F(MenuTest, OverlongVolumeNameIsCutWithoutEchoOrLeftovers) {
   machine.pressKeys({keys::F(10)});  // a second entry replaces the first
   machine.typeLine("xy");
   machine.pressKeys({keys::Space});
-  runMenu();
+  runMenu(program);
   EXPECT_EQ(echoed, "Volume Name (11 chars): abcdefghijk ");
   EXPECT_STREQ(state().volumeName, "XY");
   EXPECT_EQ(machine.row(20).substr(44), std::string(36, ' '));
@@ -236,7 +237,7 @@ TEST_F(MenuTest, VolumeEntryEditsOnlyItsRowAndEscCancelsIt) {
   machine.pressKeys({keys::Esc});
   machine.then([&](TestMachine& m) { after = screenRows(m); });
   machine.pressKeys({keys::Space});
-  runMenu();
+  runMenu(program);
   // The cancelled entry left the earlier name in effect.
   EXPECT_EQ(state().volumeOverride, 1);
   EXPECT_STREQ(state().volumeName, "FIRST");
@@ -249,17 +250,17 @@ TEST_F(MenuTest, VolumeEntryEditsOnlyItsRowAndEscCancelsIt) {
 
   // Esc in a visit without a typed name leaves none.
   machine.pressKeys({keys::F(10), keys::character('x'), keys::Esc, keys::Space});
-  runMenu();
+  runMenu(program);
   EXPECT_EQ(state().volumeOverride, 0);
 }
 
 TEST_F(MenuTest, ReturnAloneGivesAnEmptyName) {
   start(1);
   machine.pressKeys({keys::F(10), keys::Return, keys::Space});
-  runMenu();
+  runMenu(program);
   EXPECT_EQ(state().volumeOverride, 1);
   EXPECT_STREQ(state().volumeName, "");
 }
 
 }  // namespace
-}  // namespace tarvin::test
+}  // namespace tarvin

@@ -7,27 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "child_observations.h"
 #include "fake_volume.h"
 #include "program.h"
 #include "program_fixture.h"
 
-namespace tarvin::test {
+namespace tarvin {
 namespace {
-
-using ::tarvin::testing::ChildObservations;
-using ::tarvin::testing::FakeVolume;
 
 // The whole screen with its attributes, one observation per row: the row's
 // bytes, then one letter per cell, 'h' for the highlight and '.' for normal.
-void recordScreen(ChildObservations& seen, TestMachine& m) {
+void recordScreen(std::vector<std::string>& seen, TestMachine& m) {
   for (int row = 1; row <= 25; ++row) {
     std::string attributes;
     for (int column = 1; column <= 80; ++column) {
       const uint8_t attribute = m.attribute(row, column);
       attributes += attribute == kAttrHighlight ? 'h' : attribute == kAttrNormal ? '.' : '?';
     }
-    seen.record(m.row(row) + attributes);
+    seen.push_back(m.row(row) + attributes);
   }
 }
 
@@ -68,7 +64,7 @@ void insertDiskette(TestMachine& machine, FakeVolume::Shared& disk,
 // Ends the key script with Esc and runs the program to its end.
 void runToEnd(TestMachine& machine) {
   machine.pressKeys({keys::Esc});
-  const testing::ProgramRun result = testing::runToExit(machine, runTarvin);
+  const ProgramRun result = runToExit(machine, runTarvin);
   EXPECT_TRUE(result.exited) << result.failure;
 }
 
@@ -76,7 +72,7 @@ class NoticeTest : public ::testing::Test {
  protected:
   FakeVolume::Shared disk;
   TestMachine machine;
-  ChildObservations seen;
+  std::vector<std::string> seen;
 };
 
 TEST_F(NoticeTest, LoweredFormatStaysAfterTheRedrawUntilTheNextKey) {
@@ -86,7 +82,7 @@ TEST_F(NoticeTest, LoweredFormatStaysAfterTheRedrawUntilTheNextKey) {
   machine.pressKeys({keys::Down});
   machine.then([&](TestMachine& m) { recordScreen(seen, m); });
   runToEnd(machine);
-  const std::vector<std::string> screens = seen.collect();
+  const std::vector<std::string> screens = seen;
   ASSERT_EQ(screens.size(), 50u);
 
   std::vector<std::string> plain = menuScreen(1);
@@ -125,21 +121,21 @@ TEST(TarvinNotices, NamesThatDoNotFitAreCounted) {
     SCOPED_TRACE(c.what);
     FakeVolume::Shared disk;
     TestMachine machine;
-    ChildObservations seen;
+    std::vector<std::string> seen;
     insertDiskette(machine, disk, c.files);
     machine.pressKeys({keys::Space});
-    machine.then([&](TestMachine& m) { seen.record(m.row(24).substr(37)); });
+    machine.then([&](TestMachine& m) { seen.push_back(m.row(24).substr(37)); });
     machine.pressKeys({keys::Down});  // takes it away
-    machine.then([&](TestMachine& m) { seen.record(m.row(24).substr(37)); });
+    machine.then([&](TestMachine& m) { seen.push_back(m.row(24).substr(37)); });
     runToEnd(machine);
-    EXPECT_EQ(seen.collect(), (std::vector<std::string>{padded(c.line, 43), std::string(43, ' ')}));
+    EXPECT_EQ(seen, (std::vector<std::string>{padded(c.line, 43), std::string(43, ' ')}));
   }
 }
 
 TEST_F(NoticeTest, WhereTheLabelWentUntilTheNextKey) {
   insertDiskette(machine, disk, {{2, "F%04d.TXT"}});
   machine.setPrinterName("labels.pdf");
-  auto row23 = [&](TestMachine& m) { seen.record(m.row(23).substr(37)); };
+  auto row23 = [&](TestMachine& m) { seen.push_back(m.row(23).substr(37)); };
   machine.pressKeys({keys::Space});
   machine.then(row23);
   machine.pressKeys({keys::Space});
@@ -161,40 +157,38 @@ TEST_F(NoticeTest, WhereTheLabelWentUntilTheNextKey) {
   machine.pressKeys({keys::Space});
   machine.then(row23);
   runToEnd(machine);
-  EXPECT_EQ(seen.collect(),
-            (std::vector<std::string>{
-                padded("Label printed to labels.pdf (page 1)", 43),
-                padded("Label printed to labels.pdf (page 2)", 43),
-                std::string(43, ' '),
-                std::string(43, ' '),
-                padded("Label printed to ...24/labels.pdf (page 3)", 43),  // 42 columns
-                padded("Label printed to |lpr -P the-label-prin...", 43),
-            }));
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      padded("Label printed to labels.pdf (page 1)", 43),
+                      padded("Label printed to labels.pdf (page 2)", 43), std::string(43, ' '),
+                      std::string(43, ' '),
+                      padded("Label printed to ...24/labels.pdf (page 3)", 43),  // 42 columns
+                      padded("Label printed to |lpr -P the-label-prin...", 43),
+                  }));
 }
 
 TEST_F(NoticeTest, APrinterThatWordsItsOwnNoticeIsShownWhole) {
   insertDiskette(machine, disk, {{2, "F%04d.TXT"}});
   // A target whose name begins like a notice is still a place the label was printed to.
   machine.setPrinterName("Label stock.prn");
-  auto row23 = [&](TestMachine& m) { seen.record(m.row(23).substr(37)); };
+  auto row23 = [&](TestMachine& m) { seen.push_back(m.row(23).substr(37)); };
   machine.pressKeys({keys::Space});
   machine.then(row23);
   machine.then([](TestMachine& m) { m.setPrinterNotice("Label sent to labels"); });
   machine.pressKeys({keys::Space});
   machine.then(row23);
   runToEnd(machine);
-  EXPECT_EQ(seen.collect(), (std::vector<std::string>{
-                                padded("Label printed to Label stock.prn (page 1)", 43),
-                                padded("Label sent to labels (job 2)", 43),
-                            }));
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      padded("Label printed to Label stock.prn (page 1)", 43),
+                      padded("Label sent to labels (job 2)", 43),
+                  }));
 }
 
 TEST_F(NoticeTest, DriveLineAndADriveThatIsNotThere) {
   insertDiskette(machine, disk, {});
   machine.setDrive('C', std::make_unique<FakeVolume>(disk),
                    "/home/someone/diskettes/archive/1987/letters.img");
-  auto row3 = [&](TestMachine& m) { seen.record(m.row(3).substr(44)); };
-  auto row23 = [&](TestMachine& m) { seen.record(m.row(23).substr(37)); };
+  auto row3 = [&](TestMachine& m) { seen.push_back(m.row(3).substr(44)); };
+  auto row23 = [&](TestMachine& m) { seen.push_back(m.row(23).substr(37)); };
   machine.then(row3);
   machine.pressKeys({keys::Down});
   machine.then(row3);
@@ -208,15 +202,15 @@ TEST_F(NoticeTest, DriveLineAndADriveThatIsNotThere) {
   machine.then(row23);
   machine.then(row3);
   runToEnd(machine);
-  EXPECT_EQ(seen.collect(), (std::vector<std::string>{
-                                padded("A: is /images/a.img", 36),
-                                padded("B: is not available", 36),
-                                padded("C: is ...s/archive/1987/letters.img", 36),  // 35
-                                padded("Drive B: is not available.", 43),
-                                padded("B: is not available", 36),
-                                std::string(43, ' '),
-                                padded("B: is not available", 36),
-                            }));
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      padded("A: is /images/a.img", 36),
+                      padded("B: is not available", 36),
+                      padded("C: is ...s/archive/1987/letters.img", 36),  // 35
+                      padded("Drive B: is not available.", 43),
+                      padded("B: is not available", 36),
+                      std::string(43, ' '),
+                      padded("B: is not available", 36),
+                  }));
 }
 
 TEST_F(NoticeTest, WhyADiskCouldNotBeReadShowsAboveItsPromptWhenTheHostKnows) {
@@ -224,7 +218,7 @@ TEST_F(NoticeTest, WhyADiskCouldNotBeReadShowsAboveItsPromptWhenTheHostKnows) {
   disk.fault = DiskFault::UnknownMedium;
   auto rows22to25 = [&](TestMachine& m) {
     for (int row = 22; row <= 25; ++row)
-      seen.record(m.row(row).substr(37));
+      seen.push_back(m.row(row).substr(37));
   };
   machine.pressKeys({keys::Space});
   machine.then(rows22to25);
@@ -245,8 +239,8 @@ TEST_F(NoticeTest, WhyADiskCouldNotBeReadShowsAboveItsPromptWhenTheHostKnows) {
   expected.insert(expected.end(), prompt.begin(), prompt.end());
   // The bottom rule of the frame does not reach the prompts' columns.
   expected.insert(expected.end(), {blank, blank, blank, blank});
-  EXPECT_EQ(seen.collect(), expected);
+  EXPECT_EQ(seen, expected);
 }
 
 }  // namespace
-}  // namespace tarvin::test
+}  // namespace tarvin

@@ -13,10 +13,7 @@
 #include "main_loop.h"
 #include "test_machine.h"
 
-namespace tarvin::test {
-
-namespace keys = ::tarvin::testing::keys;
-using ::tarvin::testing::TestMachine;
+namespace tarvin {
 
 inline const std::string kSetUp("\x1b\x43\x00\x01\x1b\x53\x01\x0f", 8);
 inline const std::string kFirstLineSpacing = "\x1b\x33\x1b";
@@ -100,11 +97,12 @@ class ProgramTest : public ::testing::Test {
  protected:
   // Loads and starts the program; drives are configured before, since the
   // start-up counts them.
-  void start() { startProgram(machine); }
+  void start() { startProgram(program); }
 
-  ProgramState& state() { return dataSegment.state; }
+  ProgramState& state() { return program.data.state; }
 
   TestMachine machine;
+  Program program{machine};
 };
 
-}  // namespace tarvin::test
+}  // namespace tarvin

@@ -1,10 +1,9 @@
-// The whole program from start to exit, run in a forked child.
+// The whole program from start to exit, run on the test machine until function 4Ch.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "child_observations.h"
 #include "fat_image.h"
 #include "files.h"
 #include "host_volume.h"
@@ -12,23 +11,22 @@
 #include "program_fixture.h"
 #include "scratch_directory.h"
 
-namespace tarvin::test {
+namespace tarvin {
 namespace {
 
 using dostest::FatImage;
 using dostest::ScratchDirectory;
-using ::tarvin::testing::ChildObservations;
 
 const std::string kBlankRow(80, ' ');
 
-std::string describe(const testing::ProgramRun& run) {
+std::string describe(const ProgramRun& run) {
   std::string text = run.failure + "\n";
   for (const std::string& row : run.rows)
     text += row + "\n";
   return text;
 }
 
-void expectOrderlyEnd(const testing::ProgramRun& run) {
+void expectOrderlyEnd(const ProgramRun& run) {
   EXPECT_TRUE(run.exited) << describe(run);
   EXPECT_EQ(run.status, 0);
   for (const std::string& row : run.rows)
@@ -80,7 +78,7 @@ class RunTest : public ::testing::Test {
 TEST_F(RunTest, EscEndsAtOnceWithThePrinterReset) {
   machine.setDrive('A', openHostVolume(image.path()));
   machine.pressKeys({keys::Esc});
-  testing::ProgramRun run = testing::runToExit(machine, runTarvin);
+  ProgramRun run = runToExit(machine, runTarvin);
   expectOrderlyEnd(run);
   EXPECT_EQ(text(run.printed), kReset);
 }
@@ -90,7 +88,7 @@ TEST_F(RunTest, EscRightAfterATypedNamePrintsNothing) {
   machine.pressKeys({keys::F(10)});
   machine.typeLine("unused");
   machine.pressKeys({keys::Esc});
-  testing::ProgramRun run = testing::runToExit(machine, runTarvin);
+  ProgramRun run = runToExit(machine, runTarvin);
   expectOrderlyEnd(run);
   EXPECT_EQ(text(run.printed), kReset);
 }
@@ -98,7 +96,7 @@ TEST_F(RunTest, EscRightAfterATypedNamePrintsNothing) {
 TEST_F(RunTest, TooLittleMemoryEndsWithStatusTwo) {
   machine.setDrive('A', openHostVolume(image.path()));
   machine.setGrantedMemory(4096);
-  testing::ProgramRun run = testing::runToExit(machine, runTarvin);
+  ProgramRun run = runToExit(machine, runTarvin);
   EXPECT_TRUE(run.exited) << describe(run);
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.rows[0].substr(0, 18), "not enough memory ");
@@ -107,20 +105,19 @@ TEST_F(RunTest, TooLittleMemoryEndsWithStatusTwo) {
 
 TEST_F(RunTest, PrintsALabelAndResumesOnTheSameItem) {
   machine.setDrive('A', openHostVolume(image.path()));
-  ChildObservations seen;
+  std::vector<std::string> seen;
   // Highlight "Filename.ext, size, date" without marking it, print, come back.
   machine.pressKeys({keys::Down, keys::Down, keys::Down, keys::Down, keys::Down, keys::Space});
   machine.then([&](TestMachine& m) {
-    seen.record(std::to_string(m.attribute(16, 6)));
-    seen.record(m.row(16).substr(0, 35));
+    seen.push_back(std::to_string(m.attribute(16, 6)));
+    seen.push_back(m.row(16).substr(0, 35));
   });
   machine.pressKeys({keys::Esc});
-  testing::ProgramRun run = testing::runToExit(machine, runTarvin);
+  ProgramRun run = runToExit(machine, runTarvin);
   expectOrderlyEnd(run);
   EXPECT_EQ(text(run.printed), label() + kReset);
-  EXPECT_EQ(seen.collect(),
-            (std::vector<std::string>{std::to_string(kAttrHighlight),
-                                      "\xBA ==>Filename.ext, size, date <== \xBA"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{std::to_string(kAttrHighlight),
+                                            "\xBA ==>Filename.ext, size, date <== \xBA"}));
 }
 
 TEST_F(RunTest, SampleLabelLeavesTheDisketteAlone) {
@@ -129,7 +126,7 @@ TEST_F(RunTest, SampleLabelLeavesTheDisketteAlone) {
   machine.pressKeys({keys::Down, keys::Return, keys::F(10)});
   machine.typeLine("ignored");
   machine.pressKeys({keys::Space, keys::Esc});
-  testing::ProgramRun run = testing::runToExit(machine, runTarvin);
+  ProgramRun run = runToExit(machine, runTarvin);
   expectOrderlyEnd(run);
   EXPECT_EQ(text(run.printed), sampleLabel() + kReset);
 }
@@ -140,19 +137,19 @@ TEST_F(RunTest, StartOverRedrawsTheMenuWithTheChoicesKept) {
   ASSERT_TRUE(dostest::writeFile(zeros, std::string(368640, '\0')));
   machine.setDrive('A', openHostVolume(zeros));
   machine.setDrive('B', openHostVolume(image.path()));
-  ChildObservations seen;
+  std::vector<std::string> seen;
   // Mark "Filename", print from A:, answer the prompt with Return.
   machine.pressKeys({keys::Down, keys::Down, keys::Down, keys::Return, keys::Space, keys::Return});
   machine.then([&](TestMachine& m) {
-    seen.record(std::to_string(m.attribute(5, 6)));
+    seen.push_back(std::to_string(m.attribute(5, 6)));
     for (int row = 1; row <= 25; ++row)
-      seen.record(m.row(row));
+      seen.push_back(m.row(row));
   });
   machine.pressKeys({keys::Esc});
-  testing::ProgramRun run = testing::runToExit(machine, runTarvin);
+  ProgramRun run = runToExit(machine, runTarvin);
   expectOrderlyEnd(run);
   EXPECT_EQ(text(run.printed), kReset);
-  std::vector<std::string> rows = seen.collect();
+  std::vector<std::string> rows = seen;
   ASSERT_EQ(rows.size(), 26u);
   EXPECT_EQ(rows[0], std::to_string(kAttrHighlight));
   rows.erase(rows.begin());
@@ -165,7 +162,7 @@ TEST_F(RunTest, StartOverRedrawsTheMenuWithTheChoicesKept) {
 TEST_F(RunTest, DriveNotReadyAnsweredWithEscQuits) {
   machine.setDrive('A', openHostVolume("/nonexistent/tarvin-drive"));
   machine.pressKeys({keys::Space, keys::Esc});
-  testing::ProgramRun run = testing::runToExit(machine, runTarvin);
+  ProgramRun run = runToExit(machine, runTarvin);
   expectOrderlyEnd(run);
   EXPECT_EQ(text(run.printed), kReset);
 }
@@ -197,7 +194,7 @@ TEST_F(RunTest, OnePrinterFaultTakesOneAnswer) {
     run.failPrinterAt(c.failAt, 9);
     for (const KeyStroke& key : c.keys)
       run.pressKeys({key});
-    testing::ProgramRun result = testing::runToExit(run, runTarvin);
+    ProgramRun result = runToExit(run, runTarvin);
     expectOrderlyEnd(result);
     EXPECT_EQ(text(result.printed), label().substr(0, c.printed));
   }
@@ -209,7 +206,7 @@ TEST_F(RunTest, AfterStartingOverTheNextLabelAndTheResetGoOut) {
   machine.pressKeys({keys::Space, keys::Return});
   machine.then([](TestMachine& m) { m.clearPrinterFault(); });
   machine.pressKeys({keys::Space, keys::Esc});
-  testing::ProgramRun run = testing::runToExit(machine, runTarvin);
+  ProgramRun run = runToExit(machine, runTarvin);
   expectOrderlyEnd(run);
   EXPECT_EQ(text(run.printed), label().substr(0, 5) + label() + kReset);
 }
@@ -219,26 +216,26 @@ TEST_F(RunTest, LoweredFormatIsAnnouncedWhilePrintingAndAfterTheRedraw) {
   many.addFiles("", "F", 21);
   ASSERT_TRUE(many.ok()) << many.failures();
   machine.setDrive('A', openHostVolume(many.path()));
-  ChildObservations seen;
+  std::vector<std::string> seen;
   // The printer is not ready at byte 20, which shows the screen during the
   // label; Return retries once it is ready.
   machine.failPrinterAt(20, 2);
   machine.pressKeys({keys::Space});
   machine.then([&](TestMachine& m) {
-    seen.record(m.row(20).substr(39));
-    seen.record(m.row(21).substr(44, 22));
-    seen.record(m.row(15).substr(30, 10));
+    seen.push_back(m.row(20).substr(39));
+    seen.push_back(m.row(21).substr(44, 22));
+    seen.push_back(m.row(15).substr(30, 10));
     m.clearPrinterFault();
   });
   machine.pressKeys({keys::Return});
   // Back in the menu, drawn afresh: the message stays until the next key.
-  machine.then([&](TestMachine& m) { seen.record(m.row(20).substr(39)); });
+  machine.then([&](TestMachine& m) { seen.push_back(m.row(20).substr(39)); });
   machine.pressKeys({keys::Down});
-  machine.then([&](TestMachine& m) { seen.record(m.row(20).substr(39)); });
+  machine.then([&](TestMachine& m) { seen.push_back(m.row(20).substr(39)); });
   machine.pressKeys({keys::Esc});
-  testing::ProgramRun run = testing::runToExit(machine, runTarvin);
+  ProgramRun run = runToExit(machine, runTarvin);
   expectOrderlyEnd(run);
-  EXPECT_EQ(seen.collect(),
+  EXPECT_EQ(seen,
             (std::vector<std::string>{
                 "\xC0\xC4\xC4\xC4\xC4Selection changed because there     ",
                 "are more than 20 files", "\x11\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF",
@@ -262,4 +259,4 @@ TEST_F(RunTest, LoweredFormatIsAnnouncedWhilePrintingAndAfterTheRedraw) {
 }
 
 }  // namespace
-}  // namespace tarvin::test
+}  // namespace tarvin

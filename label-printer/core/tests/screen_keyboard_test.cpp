@@ -5,7 +5,7 @@
 #include "program_fixture.h"
 #include "screen_keyboard.h"
 
-namespace tarvin::test {
+namespace tarvin {
 namespace {
 
 using ScreenTest = ProgramTest;
@@ -34,24 +34,24 @@ TEST_F(ScreenTest, KeysBecomeOneByteCodes) {
   for (const Case& c : cases)
     machine.pressKeys({c.key});
   for (const Case& c : cases) {
-    EXPECT_EQ(readKey(), c.code) << int{c.key.character} << "/" << int{c.key.scan};
+    EXPECT_EQ(readKey(program), c.code) << int{c.key.character} << "/" << int{c.key.scan};
   }
 }
 
 TEST_F(ScreenTest, CursorAndHighlightedText) {
   start();
-  setCursor(7, 20);
-  setCursor(0, 0);
+  setCursor(program, 7, 20);
+  setCursor(program, 0, 0);
   EXPECT_EQ(machine.cursorRow(), 7);
   EXPECT_EQ(machine.cursorColumn(), 20);
-  setCursor(0, 3);
+  setCursor(program, 0, 3);
   EXPECT_EQ(machine.cursorRow(), 7);
   EXPECT_EQ(machine.cursorColumn(), 3);
-  setCursor(9, 0);
+  setCursor(program, 9, 0);
   EXPECT_EQ(machine.cursorRow(), 9);
   EXPECT_EQ(machine.cursorColumn(), 3);
 
-  putAttrString(4, 10, "Hi!", kAttrHighlight);
+  putAttrString(program, 4, 10, "Hi!", kAttrHighlight);
   EXPECT_EQ(machine.row(4).substr(8, 5), " Hi! ");
   for (int column = 8; column <= 14; ++column) {
     bool inText = column >= 10 && column <= 12;
@@ -61,13 +61,13 @@ TEST_F(ScreenTest, CursorAndHighlightedText) {
   EXPECT_EQ(machine.cursorColumn(), 10);
 
   // Console text shows in the cells' attribute; a line feed starts a new line.
-  setCursor(4, 10);
-  consoleWrite("ab\ncd");
+  setCursor(program, 4, 10);
+  consoleWrite(program, "ab\ncd");
   EXPECT_EQ(machine.row(4).substr(8, 5), " ab! ");
   EXPECT_EQ(machine.attribute(4, 10), kAttrHighlight);
   EXPECT_EQ(machine.row(5).substr(0, 3), "cd ");
 
-  clearScreen();
+  clearScreen(program);
   for (int row = 1; row <= 25; ++row)
     EXPECT_EQ(machine.row(row), std::string(80, ' '));
   EXPECT_EQ(machine.attribute(4, 10), kAttrNormal);
@@ -76,9 +76,9 @@ TEST_F(ScreenTest, CursorAndHighlightedText) {
 TEST_F(ScreenTest, CursorHiddenAndRestored) {
   start();  // hides the cursor
   EXPECT_FALSE(machine.cursorVisible());
-  showCursor();
+  showCursor(program);
   EXPECT_TRUE(machine.cursorVisible());
-  hideCursor();
+  hideCursor(program);
   EXPECT_FALSE(machine.cursorVisible());
 }
 
@@ -92,4 +92,4 @@ TEST(TarvinUpcaseCopy, ChangesOnlyLetters) {
 }
 
 }  // namespace
-}  // namespace tarvin::test
+}  // namespace tarvin

@@ -54,8 +54,20 @@ Machine::Machine(MachineDevices devices)
     : keyboard_(devices.keyboard),
       display_(devices.display),
       printer_(devices.printer),
-      clock_(devices.clock),
-      exit_(devices.exit) {}
+      clock_(devices.clock) {}
+
+std::optional<uint8_t> Machine::run(const std::function<void()>& program) {
+  // Function 4Ch never returns to the program: DOS drops its stack and
+  // whatever it was in the middle of. Unwinding to here is that jump, the
+  // one way out of any depth of calls; it is how every run ends, not a
+  // fault, so it is not a failure value the logic would have to pass up.
+  try {
+    program();
+  } catch (const ProgramEnded& ended) {
+    return ended.status;
+  }
+  return std::nullopt;
+}
 
 ProgramSegments Machine::load(std::span<const CodeEntry> codeEntries,
                               std::span<uint8_t> dataSegment) {
@@ -162,8 +174,7 @@ void Machine::dos(InterruptRegisters& r) {
       readFile(r);
       return;
     case 0x4C:
-      exit_.exit(low(r.ax));
-      return;  // not reached: the exit device ends the program
+      throw ProgramEnded{low(r.ax)};
     case 0x4E:
       findFirst(r);
       return;
@@ -229,11 +240,11 @@ void Machine::directConsole(InterruptRegisters& r) {
 
 Machine::Answer Machine::criticalError(uint8_t flags, uint8_t drive, uint8_t code) {
   const CodeEntry handler = memory_.entryAt(memory_.vector(0x24));
-  if (handler == nullptr) return Answer::Fail;
+  if (handler.function == nullptr) return Answer::Fail;
   InterruptRegisters registers;
   registers.ax = makeWord(flags | kAnswersAllowed, drive);
   registers.di = code;
-  handler(registers);
+  handler.function(handler.context, registers);
   switch (low(registers.ax)) {
     case 0:
       return Answer::Ignore;
@@ -256,9 +267,9 @@ void Machine::printerOutput(uint8_t byte) {
 
 void Machine::ctrlBreak() {
   const CodeEntry handler = memory_.entryAt(memory_.vector(0x23));
-  if (handler == nullptr) exit_.exit(kBreakExitStatus);
+  if (handler.function == nullptr) throw ProgramEnded{kBreakExitStatus};
   InterruptRegisters registers;
-  handler(registers);
+  handler.function(handler.context, registers);
 }
 
 void Machine::bufferedInput(InterruptRegisters& r) {

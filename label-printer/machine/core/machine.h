@@ -7,7 +7,9 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "devices.h"
@@ -24,7 +26,6 @@ struct MachineDevices {
   Display& display;
   Printer& printer;
   Clock& clock;
-  ProgramExit& exit;
 };
 
 class Machine : public Pc, private ConsoleTerminal {
@@ -34,6 +35,11 @@ class Machine : public Pc, private ConsoleTerminal {
   static constexpr uint8_t kBreakExitStatus = 130;
 
   explicit Machine(MachineDevices devices);
+
+  // Runs `program`, whose calls come into this machine, until it ends
+  // through function 4Ch of INT 21h (or DOS ends it on Ctrl-Break) and
+  // returns its exit status; nullopt when it returned instead.
+  std::optional<uint8_t> run(const std::function<void()>& program);
 
   ProgramSegments load(std::span<const CodeEntry> codeEntries,
                        std::span<uint8_t> dataSegment) override;
@@ -55,6 +61,12 @@ class Machine : public Pc, private ConsoleTerminal {
   // Critical-error answers of the program's INT 24h handler.
   enum class Answer : uint8_t { Ignore = 0, Retry = 1, Fail };
   enum class DiskOutcome : uint8_t { Done, Ignored, Failed };
+
+  // Thrown by function 4Ch (and DOS's own Ctrl-Break end) and caught only
+  // by run(): how a program leaves from the depth of its calls.
+  struct ProgramEnded {
+    uint8_t status;
+  };
 
   void video(InterruptRegisters& registers);
   void keyboardService(InterruptRegisters& registers);
@@ -92,7 +104,6 @@ class Machine : public Pc, private ConsoleTerminal {
   Display& display_;
   Printer& printer_;
   Clock& clock_;
-  ProgramExit& exit_;
   RealMemory memory_;
   TextScreen screen_;
   std::array<std::unique_ptr<Volume>, kMaxDrives> drives_;

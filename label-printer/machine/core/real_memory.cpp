@@ -63,7 +63,7 @@ void RealMemory::setVector(uint8_t number, FarPointer target) {
 }
 
 CodeEntry RealMemory::entryAt(FarPointer target) const {
-  if (target.segment != kCodeSegment || target.offset >= code_.size()) return nullptr;
+  if (target.segment != kCodeSegment || target.offset >= code_.size()) return {};
   return code_[target.offset];
 }
 

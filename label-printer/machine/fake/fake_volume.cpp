@@ -2,7 +2,7 @@
 
 #include "dos_names.h"
 
-namespace tarvin::testing {
+namespace tarvin {
 
 void FakeVolume::setLabel(std::string_view label) {
   DirectoryEntry entry;
@@ -74,10 +74,17 @@ EntryRead FakeVolume::readEntry(DirectoryId id, uint32_t index, DirectoryEntry& 
     fault = shared_.fault;
     return EntryRead::Fault;
   }
-  const std::vector<DirectoryEntry>& entries = directories_.at(id);
+  // A search record can name any id; the FAT reader answers one it never
+  // handed out with a general failure, and so does the fake.
+  const auto directory = directories_.find(id);
+  if (directory == directories_.end()) {
+    fault = DiskFault::GeneralFailure;
+    return EntryRead::Fault;
+  }
+  const std::vector<DirectoryEntry>& entries = directory->second;
   if (index >= entries.size()) return EntryRead::End;
   entry = entries[index];
   return EntryRead::Entry;
 }
 
-}  // namespace tarvin::testing
+}  // namespace tarvin

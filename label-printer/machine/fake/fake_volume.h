@@ -8,7 +8,7 @@
 
 #include "volume.h"
 
-namespace tarvin::testing {
+namespace tarvin {
 
 class FakeVolume : public Volume {
  public:
@@ -46,4 +46,4 @@ class FakeVolume : public Volume {
   VolumeSpace space_{};
 };
 
-}  // namespace tarvin::testing
+}  // namespace tarvin

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tarvin::testing {
+namespace tarvin {
 
 DiskFault MemoryDisk::read(uint64_t offset, std::span<uint8_t> bytes) const {
   if (offset > bytes_.size() || bytes.size() > bytes_.size() - offset) {
@@ -43,4 +43,4 @@ EntryRead MemoryFatVolume::readEntry(DirectoryId id, uint32_t index, DirectoryEn
   return fat_->readEntry(disk_, id, index, entry, fault);
 }
 
-}  // namespace tarvin::testing
+}  // namespace tarvin

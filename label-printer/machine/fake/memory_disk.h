@@ -11,7 +11,7 @@
 #include "sector_source.h"
 #include "volume.h"
 
-namespace tarvin::testing {
+namespace tarvin {
 
 class MemoryDisk final : public SectorSource {
  public:
@@ -51,4 +51,4 @@ class MemoryFatVolume final : public Volume {
   std::unique_ptr<FatFileSystem> fat_;
 };
 
-}  // namespace tarvin::testing
+}  // namespace tarvin

@@ -1,34 +1,32 @@
 #include "test_machine.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 
-namespace tarvin::testing {
+namespace tarvin {
 
 using ScriptStep = std::variant<KeyStroke, std::function<void(TestMachine&)>>;
 
 constexpr uint8_t kFormFeed = 0x0C;
 
-class TestMachine::Devices : public Keyboard,
-                             public Display,
-                             public Printer,
-                             public Clock,
-                             public ProgramExit {
+// Thrown by the keyboard when the script has no key left during runToExit,
+// and caught there: a test's program that would wait for ever ends its run.
+struct KeyScriptRanOut {};
+
+class TestMachine::Devices : public Keyboard, public Display, public Printer, public Clock {
  public:
   explicit Devices(TestMachine& owner) : owner_(owner) {}
 
   KeyStroke waitKey() override {
     KeyStroke key;
-    if (!pollKey(key)) owner_.finish(false, 0, "the key script ran out");
-    return key;
+    if (pollKey(key)) return key;
+    if (owner_.running_) throw KeyScriptRanOut{};
+    std::fprintf(stderr,
+                 "TestMachine: the key script ran out while the program ran outside "
+                 "runToExit; screen:\n%s",
+                 owner_.screenText().c_str());
+    std::abort();
   }
 
   bool pollKey(KeyStroke& key) override {
@@ -66,8 +64,6 @@ class TestMachine::Devices : public Keyboard,
 
   CalendarDate today() override { return date; }
 
-  [[noreturn]] void exit(uint8_t status) override { owner_.finish(true, status, ""); }
-
   std::deque<ScriptStep> script;
   std::vector<uint8_t> printed;
   std::string printerName = "printer";
@@ -84,8 +80,8 @@ class TestMachine::Devices : public Keyboard,
 
 TestMachine::TestMachine()
     : devices_(std::make_unique<Devices>(*this)),
-      machine_(std::make_unique<Machine>(
-          MachineDevices{*devices_, *devices_, *devices_, *devices_, *devices_})) {}
+      machine_(
+          std::make_unique<Machine>(MachineDevices{*devices_, *devices_, *devices_, *devices_})) {}
 
 TestMachine::~TestMachine() = default;
 
@@ -199,172 +195,22 @@ ProgramRun TestMachine::snapshot() const {
   return run;
 }
 
-namespace {
-
-// The run travels from the child to the parent as length-prefixed fields.
-void putNumber(std::string& out, int64_t value) {
-  out.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-void putBytes(std::string& out, std::string_view bytes) {
-  putNumber(out, static_cast<int64_t>(bytes.size()));
-  out.append(bytes);
-}
-
-class Reader {
- public:
-  explicit Reader(std::string_view data) : data_(data) {}
-  bool number(int64_t& value) {
-    if (data_.size() < sizeof value) return false;
-    std::memcpy(&value, data_.data(), sizeof value);
-    data_.remove_prefix(sizeof value);
-    return true;
+ProgramRun runToExit(TestMachine& machine, const std::function<void(Pc&)>& program) {
+  std::optional<uint8_t> status;
+  std::string failure;
+  machine.running_ = true;
+  try {
+    status = machine.machine_->run([&] { program(machine); });
+    if (!status) failure = "the program returned without calling INT 21h function 4Ch";
+  } catch (const KeyScriptRanOut&) {
+    failure = "the key script ran out";
   }
-  bool bytes(std::string& text) {
-    int64_t size = 0;
-    if (!number(size) || size < 0 || static_cast<uint64_t>(size) > data_.size()) return false;
-    text.assign(data_.substr(0, static_cast<size_t>(size)));
-    data_.remove_prefix(static_cast<size_t>(size));
-    return true;
-  }
-
- private:
-  std::string_view data_;
-};
-
-std::string serialize(const ProgramRun& run) {
-  std::string out;
-  putNumber(out, run.exited);
-  putNumber(out, run.status);
-  putBytes(out, run.failure);
-  putNumber(out, static_cast<int64_t>(run.rows.size()));
-  for (size_t r = 0; r < run.rows.size(); ++r) {
-    putBytes(out, run.rows[r]);
-    putBytes(out, std::string(run.attributes[r].begin(), run.attributes[r].end()));
-  }
-  putBytes(out, std::string(run.printed.begin(), run.printed.end()));
-  putNumber(out, run.cursorRow);
-  putNumber(out, run.cursorColumn);
-  putNumber(out, run.cursorVisible);
-  return out;
-}
-
-bool deserialize(std::string_view data, ProgramRun& run) {
-  Reader in(data);
-  int64_t exited = 0, status = 0, rows = 0, cursorRow = 0, cursorColumn = 0, visible = 0;
-  std::string text;
-  if (!in.number(exited) || !in.number(status) || !in.bytes(run.failure) || !in.number(rows)) {
-    return false;
-  }
-  for (int64_t r = 0; r < rows; ++r) {
-    std::string attributes;
-    if (!in.bytes(text) || !in.bytes(attributes)) return false;
-    run.rows.push_back(text);
-    run.attributes.emplace_back(attributes.begin(), attributes.end());
-  }
-  if (!in.bytes(text) || !in.number(cursorRow) || !in.number(cursorColumn) || !in.number(visible)) {
-    return false;
-  }
-  run.exited = exited != 0;
-  run.status = static_cast<int>(status);
-  run.printed.assign(text.begin(), text.end());
-  run.cursorRow = static_cast<int>(cursorRow);
-  run.cursorColumn = static_cast<int>(cursorColumn);
-  run.cursorVisible = visible != 0;
-  return true;
-}
-
-void writeAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t written = ::write(fd, data.data(), data.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    data.remove_prefix(static_cast<size_t>(written));
-  }
-}
-
-constexpr auto kRunTimeLimit = std::chrono::seconds(60);
-
-}  // namespace
-
-void TestMachine::finish(bool exited, uint8_t status, const std::string& failure) {
-  if (reportFd_ < 0) {
-    std::fprintf(stderr,
-                 "TestMachine: %s while the program ran in-process (use runToExit for a "
-                 "program that ends); screen:\n%s",
-                 exited ? "INT 21h function 4Ch was called" : failure.c_str(),
-                 screenText().c_str());
-    std::abort();
-  }
-  ProgramRun run = snapshot();
-  run.exited = exited;
-  run.status = exited ? status : -1;
+  machine.running_ = false;
+  ProgramRun run = machine.snapshot();
+  run.exited = status.has_value();
+  run.status = status ? *status : -1;
   run.failure = failure;
-  writeAll(reportFd_, serialize(run));
-  ::_exit(0);
-}
-
-ProgramRun runToExit(TestMachine& machine, void (*program)(Pc&)) {
-  ProgramRun run;
-  int fds[2];
-  if (::pipe(fds) != 0) {
-    run.failure = std::string("cannot make a pipe: ") + std::strerror(errno);
-    return run;
-  }
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child < 0) {
-    run.failure = std::string("cannot fork: ") + std::strerror(errno);
-    ::close(fds[0]);
-    ::close(fds[1]);
-    return run;
-  }
-  if (child == 0) {
-    ::close(fds[0]);
-    machine.reportFd_ = fds[1];
-    program(machine);
-    machine.finish(false, 0, "the program returned without calling INT 21h function 4Ch");
-  }
-  ::close(fds[1]);
-
-  std::string data;
-  bool timedOut = false;
-  const auto deadline = std::chrono::steady_clock::now() + kRunTimeLimit;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-      timedOut = true;
-      break;
-    }
-    pollfd waiting{fds[0], POLLIN, 0};
-    const int ready = ::poll(&waiting, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) continue;
-    char buffer[4096];
-    const ssize_t got = ::read(fds[0], buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    data.append(buffer, static_cast<size_t>(got));
-  }
-  ::close(fds[0]);
-  if (timedOut) ::kill(child, SIGKILL);
-  int waitStatus = 0;
-  while (::waitpid(child, &waitStatus, 0) < 0 && errno == EINTR) {
-  }
-
-  if (timedOut) {
-    run.failure = "the program ran longer than " + std::to_string(kRunTimeLimit.count()) + " s";
-  } else if (!deserialize(data, run)) {
-    run = ProgramRun{};
-    if (WIFSIGNALED(waitStatus)) {
-      run.failure = "the program crashed with signal " + std::to_string(WTERMSIG(waitStatus)) +
-                    " (" + strsignal(WTERMSIG(waitStatus)) + ")";
-    } else {
-      run.failure = "the program ended without a report, exit status " +
-                    std::to_string(WEXITSTATUS(waitStatus));
-    }
-  }
   return run;
 }
 
-}  // namespace tarvin::testing
+}  // namespace tarvin

@@ -1,6 +1,6 @@
 // The label printer's PC for tests: the real machine logic over fake devices.
 // Keys come from a script; one that runs out never waits: under runToExit it
-// ends the run with a failure text, in-process it aborts with the screen. The
+// ends the run with a failure text, outside a run it aborts with the screen. The
 // screen is read back as rows of code page 437 bytes with their attributes,
 // the printer captures its bytes, counts its forms as pages and fails on
 // request, and the date is fixed.
@@ -19,9 +19,7 @@
 #include "machine.h"
 #include "pc_keys.h"
 
-namespace tarvin::testing {
-
-using KeyStroke = tarvin::KeyStroke;
+namespace tarvin {
 
 namespace keys {
 inline constexpr KeyStroke Up = pckeys::Up;
@@ -66,10 +64,9 @@ struct ProgramRun {
   bool cursorVisible = false;
 };
 
-// Runs `program` on `machine` in a forked child until it ends through
-// 21h/4Ch, crashes, runs out of keys or exceeds a time limit. The machine in
-// the calling process is left as it was.
-ProgramRun runToExit(TestMachine& machine, void (*program)(Pc&));
+// Runs `program` on `machine` until it ends through 21h/4Ch, returns or runs
+// out of keys; the machine keeps what the run left.
+ProgramRun runToExit(TestMachine& machine, const std::function<void(Pc&)>& program);
 
 class TestMachine : public Pc {
  public:
@@ -117,15 +114,14 @@ class TestMachine : public Pc {
   std::string screenText() const;
 
  private:
-  friend ProgramRun runToExit(TestMachine& machine, void (*program)(Pc&));
+  friend ProgramRun runToExit(TestMachine& machine, const std::function<void(Pc&)>& program);
   class Devices;
 
   ProgramRun snapshot() const;
-  [[noreturn]] void finish(bool exited, uint8_t status, const std::string& failure);
 
   std::unique_ptr<Devices> devices_;
   std::unique_ptr<Machine> machine_;
-  int reportFd_ = -1;  // set in the child of runToExit
+  bool running_ = false;  // inside runToExit
 };
 
-}  // namespace tarvin::testing
+}  // namespace tarvin

@@ -3,7 +3,7 @@
 #include <functional>
 #include <sstream>
 
-namespace tarvin::testing {
+namespace tarvin {
 
 std::array<char, 11> dosName(const std::string& padded) {
   std::array<char, 11> name;
@@ -105,4 +105,4 @@ std::string describe(const VolumeWalk& walk) {
   return out.str();
 }
 
-}  // namespace tarvin::testing
+}  // namespace tarvin

@@ -8,7 +8,7 @@
 
 #include "volume.h"
 
-namespace tarvin::testing {
+namespace tarvin {
 
 std::array<char, 11> dosName(const std::string& padded);  // "README  TXT"
 std::string nameText(const std::array<char, 11>& name);
@@ -49,4 +49,4 @@ inline CallFaults everyCallFails(DiskFault fault) {
   return {fault, fault, fault, fault};
 }
 
-}  // namespace tarvin::testing
+}  // namespace tarvin

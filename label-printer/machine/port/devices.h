@@ -71,11 +71,4 @@ class Clock {
   virtual CalendarDate today() = 0;
 };
 
-// How the program leaves the machine (function 4Ch, or DOS ending it).
-class ProgramExit {
- public:
-  virtual ~ProgramExit() = default;
-  [[noreturn]] virtual void exit(uint8_t status) = 0;
-};
-
 }  // namespace tarvin

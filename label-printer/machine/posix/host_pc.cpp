@@ -72,8 +72,8 @@ HostPc::HostPc(std::unique_ptr<Terminal> terminal, std::string printerTarget,
                std::optional<SheetChoice> sheet, render::Look look)
     : terminal_(std::move(terminal)),
       printer_(openPrinter(std::move(printerTarget), std::move(sheet), look)),
-      machine_(std::make_unique<Machine>(
-          MachineDevices{*terminal_, *terminal_, *printer_, clock_, *this})) {
+      machine_(
+          std::make_unique<Machine>(MachineDevices{*terminal_, *terminal_, *printer_, clock_})) {
   std::error_code ignored;
   const std::string here = std::filesystem::current_path(ignored).string();
   const auto environment = [](const char* name) { return std::getenv(name); };
@@ -88,7 +88,8 @@ HostPc::HostPc(std::unique_ptr<Terminal> terminal, std::string printerTarget,
 
 HostPc::~HostPc() = default;
 
-void HostPc::exit(uint8_t status) {
+int HostPc::run(void (*program)(Pc&)) {
+  const std::optional<uint8_t> status = machine_->run([&] { program(*machine_); });
   // The last screen, as the program left it, stays on terminals that have
   // no separate full-screen mode to leave.
   terminal_->show(machine_->screen());
@@ -97,7 +98,9 @@ void HostPc::exit(uint8_t status) {
   if (!printer_->failureReport().empty()) {
     std::fprintf(stderr, "tarvin: %s", printer_->failureReport().c_str());
   }
-  std::exit(status);
+  // A program that returns instead of calling function 4Ch ends as through
+  // INT 20h, with status 0.
+  return status.value_or(0);
 }
 
 }  // namespace tarvin

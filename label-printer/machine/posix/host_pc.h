@@ -17,22 +17,22 @@
 
 namespace tarvin {
 
-class HostPc : private ProgramExit {
+class HostPc {
  public:
   // nullptr with `error` set when the terminal cannot be used.
   static std::unique_ptr<HostPc> open(std::string& error);
-  ~HostPc() override;
+  ~HostPc();
 
-  Pc& pc() { return *machine_; }
+  // Runs `program` on the machine until it ends and returns its exit
+  // status. Then the terminal is given back, a print command has read
+  // everything, and a printer failure that lost a label (a print command
+  // that failed, a file that could not be written) is reported on standard
+  // error.
+  int run(void (*program)(Pc&));
 
  private:
   HostPc(std::unique_ptr<Terminal> terminal, std::string printerTarget,
          std::optional<SheetChoice> sheet, render::Look look);
-  // Ends the program: the terminal is given back, a print command has read
-  // everything, and a printer failure that lost a label (a print command
-  // that failed, a file that could not be written) is reported on standard
-  // error before the process ends.
-  [[noreturn]] void exit(uint8_t status) override;
 
   std::unique_ptr<Terminal> terminal_;
   std::unique_ptr<HostPrinter> printer_;

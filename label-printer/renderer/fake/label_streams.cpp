@@ -1,6 +1,7 @@
 #include "label_streams.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "data_segment.h"
 #include "label_printing.h"
@@ -14,10 +15,11 @@ namespace {
 // What `print` sends to the printer of a freshly started program.
 template <typename Print>
 Bytes printed(Print print) {
-  testing::TestMachine machine;
-  startProgram(machine);
+  TestMachine machine;
+  const auto program = std::make_unique<Program>(machine);
+  startProgram(*program);
   const size_t before = machine.printed().size();
-  print();
+  print(*program);
   return Bytes(machine.printed().begin() + static_cast<std::ptrdiff_t>(before),
                machine.printed().end());
 }
@@ -25,8 +27,8 @@ Bytes printed(Print print) {
 }  // namespace
 
 Bytes printedLabel(int16_t format, int16_t heading, int files) {
-  return printed([&] {
-    DiskSurvey& survey = dataSegment.diskSurvey;
+  return printed([&](Program& program) {
+    DiskSurvey& survey = program.data.diskSurvey;
     std::snprintf(survey.volumeLabel, sizeof survey.volumeLabel, "WORK DISK  ");
     survey.totalK = 354;
     survey.freeK = 100;
@@ -38,12 +40,12 @@ Bytes printedLabel(int16_t format, int16_t heading, int files) {
       file.sizeK = i + 1;
       file.dosDate = static_cast<uint16_t>((1987 - 1980) << 9 | 3 << 5 | (i % 28 + 1));
     }
-    ProgramState& state = dataSegment.state;
+    ProgramState& state = program.data.state;
     state.labelFormat = format;
     state.formatIndex = format;
     state.headingInEffect = heading;
     std::snprintf(state.headingText, sizeof state.headingText, "%s", MenuColumns[2].texts[heading]);
-    printLabel();
+    printLabel(program);
   });
 }
 

@@ -1,7 +1,7 @@
 // INT 10h and INT 16h as the label printer's screen layer calls them.
 #include "machine_fixture.h"
 
-namespace tarvin::testing {
+namespace tarvin {
 namespace {
 
 using Bios = MachineFixture;
@@ -92,4 +92,4 @@ TEST_F(Bios, KeyScriptRunningOutInProcessAbortsWithMessage) {
 }
 
 }  // namespace
-}  // namespace tarvin::testing
+}  // namespace tarvin

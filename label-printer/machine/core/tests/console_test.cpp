@@ -2,7 +2,7 @@
 // line entry for reads of standard input (3Fh) and buffered input (0Ah).
 #include "machine_fixture.h"
 
-namespace tarvin::testing {
+namespace tarvin {
 namespace {
 
 class Console : public MachineFixture {
@@ -172,4 +172,4 @@ TEST_F(Console, BufferedInputIsBoundedAndCountsItsCharacters) {
 }
 
 }  // namespace
-}  // namespace tarvin::testing
+}  // namespace tarvin

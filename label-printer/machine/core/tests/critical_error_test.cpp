@@ -6,7 +6,7 @@
 #include "fake_volume.h"
 #include "machine_fixture.h"
 
-namespace tarvin::testing {
+namespace tarvin {
 namespace {
 
 class CriticalError : public MachineFixture {
@@ -133,7 +133,7 @@ TEST_F(CriticalError, HandlerMayUseBiosAndConsoleWhileItRuns) {
     current->interrupt(0x16, io);
     r.ax = static_cast<uint16_t>((r.ax & 0xFF00) | ((io.ax & 0xFF) == 13 ? 1 : 0));
   };
-  entries[1] = [](InterruptRegisters& r) { prompt(r); };
+  entries[1] = CodeEntry{[](void*, InterruptRegisters& r) { prompt(r); }};
   segments = machine.load(entries, data);
   disk.fault = DiskFault::NotReady;
   machine.then([&](TestMachine&) { disk.fault = DiskFault::None; });  // the door is closed
@@ -143,4 +143,4 @@ TEST_F(CriticalError, HandlerMayUseBiosAndConsoleWhileItRuns) {
 }
 
 }  // namespace
-}  // namespace tarvin::testing
+}  // namespace tarvin

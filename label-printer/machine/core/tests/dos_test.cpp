@@ -5,7 +5,7 @@
 #include "fake_volume.h"
 #include "machine_fixture.h"
 
-namespace tarvin::testing {
+namespace tarvin {
 namespace {
 
 using Dos = MachineFixture;
@@ -219,4 +219,4 @@ TEST_F(Drives, DirectoryPathsLongerThan64CharactersAreNotFound) {
 }
 
 }  // namespace
-}  // namespace tarvin::testing
+}  // namespace tarvin

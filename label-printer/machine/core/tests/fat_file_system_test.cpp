@@ -12,7 +12,7 @@
 #include "memory_disk.h"
 #include "volume_walk.h"
 
-namespace tarvin::testing {
+namespace tarvin {
 namespace {
 
 std::vector<uint8_t> bytesOf(const std::string& path) {
@@ -303,4 +303,4 @@ TEST_F(DamagedImageTest, Fat32RootOutsideTheVolumeIsAGeneralFailure) {
 }
 
 }  // namespace
-}  // namespace tarvin::testing
+}  // namespace tarvin

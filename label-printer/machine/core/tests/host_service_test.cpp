@@ -7,7 +7,7 @@
 #include "machine_fixture.h"
 #include "text_screen.h"
 
-namespace tarvin::testing {
+namespace tarvin {
 namespace {
 
 class HostService : public MachineFixture {
@@ -116,4 +116,4 @@ TEST(TarvinScreenFit, TwentyFourRowsLeaveOutAnEmptyTopRow) {
 }
 
 }  // namespace
-}  // namespace tarvin::testing
+}  // namespace tarvin

@@ -13,7 +13,7 @@
 
 #include "test_machine.h"
 
-namespace tarvin::testing {
+namespace tarvin {
 
 class MachineFixture : public ::testing::Test {
  protected:
@@ -23,12 +23,12 @@ class MachineFixture : public ::testing::Test {
   static inline std::function<uint8_t(InterruptRegisters&)> answerCriticalError;
   static inline int breaks = 0;
 
-  static void criticalErrorEntry(InterruptRegisters& r) {
+  static void criticalErrorEntry(void*, InterruptRegisters& r) {
     criticalErrors.push_back(r);
     const uint8_t answer = answerCriticalError ? answerCriticalError(r) : 0;
     r.ax = static_cast<uint16_t>((r.ax & 0xFF00) | answer);
   }
-  static void breakEntry(InterruptRegisters&) { ++breaks; }
+  static void breakEntry(void*, InterruptRegisters&) { ++breaks; }
 
   void SetUp() override {
     criticalErrors.clear();
@@ -69,8 +69,8 @@ class MachineFixture : public ::testing::Test {
 
   TestMachine machine;
   std::array<uint8_t, 4096> data{};
-  std::array<CodeEntry, 2> entries{&breakEntry, &criticalErrorEntry};
+  std::array<CodeEntry, 2> entries{CodeEntry{&breakEntry}, CodeEntry{&criticalErrorEntry}};
   ProgramSegments segments;
 };
 
-}  // namespace tarvin::testing
+}  // namespace tarvin

@@ -1,10 +1,8 @@
-// runToExit: a program run to its end in a child process, and every way it
-// can end without 21h/4Ch reported as a failure.
-#include <csignal>
-
+// runToExit: a program run to its end, and every way it can end without
+// 21h/4Ch reported as a failure.
 #include "machine_fixture.h"
 
-namespace tarvin::testing {
+namespace tarvin {
 namespace {
 
 using RunToExit = MachineFixture;
@@ -36,7 +34,6 @@ TEST_F(RunToExit, ReportsStatusScreenPrinterAndCursor) {
   EXPECT_EQ(run.cursorRow, 1);
   EXPECT_EQ(run.cursorColumn, 2);
   EXPECT_FALSE(run.cursorVisible);
-  EXPECT_TRUE(machine.printed().empty());  // the parent's machine is untouched
 }
 
 TEST_F(RunToExit, KeyScriptRunningOutIsAFailureWithTheScreen) {
@@ -46,14 +43,11 @@ TEST_F(RunToExit, KeyScriptRunningOutIsAFailureWithTheScreen) {
   EXPECT_EQ(run.rows.at(0)[0], 'S');
 }
 
-TEST_F(RunToExit, CrashAndReturnAreFailures) {
-  ProgramRun run = runToExit(machine, [](Pc&) { std::raise(SIGKILL); });
-  EXPECT_FALSE(run.exited);
-  EXPECT_NE(run.failure.find("signal 9"), std::string::npos) << run.failure;
-  run = runToExit(machine, [](Pc&) {});
+TEST_F(RunToExit, ReturnIsAFailure) {
+  const ProgramRun run = runToExit(machine, [](Pc&) {});
   EXPECT_FALSE(run.exited);
   EXPECT_NE(run.failure.find("returned"), std::string::npos) << run.failure;
 }
 
 }  // namespace
-}  // namespace tarvin::testing
+}  // namespace tarvin

@@ -5,7 +5,7 @@
 
 #include "volume_walk.h"
 
-namespace tarvin::testing {
+namespace tarvin {
 namespace {
 
 struct NamingCase {
@@ -49,4 +49,4 @@ TEST(ShortNamesTest, AssignsDistinctDosNames) {
 }
 
 }  // namespace
-}  // namespace tarvin::testing
+}  // namespace tarvin

@@ -19,7 +19,7 @@
 #include "scratch_directory.h"
 #include "volume_walk.h"
 
-namespace tarvin::testing {
+namespace tarvin {
 namespace {
 
 using dostest::FatImage;
@@ -331,4 +331,4 @@ TEST(CompressedImage, UnpacksNoMoreThanItsLimit) {
 }
 
 }  // namespace
-}  // namespace tarvin::testing
+}  // namespace tarvin

@@ -12,7 +12,7 @@
 #include "host_volume.h"
 #include "volume_walk.h"
 
-namespace tarvin::testing {
+namespace tarvin {
 namespace {
 
 using dostest::FatImage;
@@ -234,4 +234,4 @@ INSTANTIATE_TEST_SUITE_P(Images, FatImageTest, ::testing::ValuesIn(kRecipes),
                          [](const auto& recipe) { return std::string(recipe.param.name); });
 
 }  // namespace
-}  // namespace tarvin::testing
+}  // namespace tarvin

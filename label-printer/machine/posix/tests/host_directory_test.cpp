@@ -16,7 +16,7 @@
 #include "time_zone.h"
 #include "volume_walk.h"
 
-namespace tarvin::testing {
+namespace tarvin {
 namespace {
 
 constexpr time_t k1987 = 542810096;  // 1987-03-15 12:34:56 UTC
@@ -229,4 +229,4 @@ TEST_F(HostDirectoryTest, MissingDirectoryIsNotReadyUntilItAppears) {
 }
 
 }  // namespace
-}  // namespace tarvin::testing
+}  // namespace tarvin

@@ -14,7 +14,7 @@
 #include "scratch_directory.h"
 #include "volume_walk.h"
 
-namespace tarvin::testing {
+namespace tarvin {
 namespace {
 
 using dostest::FatImage;
@@ -101,4 +101,4 @@ TEST_F(HostVolumeTest, BlockDeviceWithoutAMediumIsNotReady) {
 }
 
 }  // namespace
-}  // namespace tarvin::testing
+}  // namespace tarvin

@@ -9,7 +9,7 @@
 #include "machine_fixture.h"
 #include "scratch_directory.h"
 
-namespace tarvin::testing {
+namespace tarvin {
 namespace {
 
 namespace fs = std::filesystem;
@@ -115,4 +115,4 @@ TEST_F(RealDrives, FileThatIsNoFatVolumeIsAnUnknownMedium) {
 }
 
 }  // namespace
-}  // namespace tarvin::testing
+}  // namespace tarvin
