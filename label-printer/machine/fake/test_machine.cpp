@@ -1,8 +1,7 @@
 #include "test_machine.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
+#include <stdexcept>
 
 namespace tarvin {
 
@@ -22,11 +21,9 @@ class TestMachine::Devices : public Keyboard, public Display, public Printer, pu
     KeyStroke key;
     if (pollKey(key)) return key;
     if (owner_.running_) throw KeyScriptRanOut{};
-    std::fprintf(stderr,
-                 "TestMachine: the key script ran out while the program ran outside "
-                 "runToExit; screen:\n%s",
-                 owner_.screenText().c_str());
-    std::abort();
+    throw std::logic_error(
+        "TestMachine: the key script ran out while the program ran outside runToExit; screen:\n" +
+        owner_.screenText());
   }
 
   bool pollKey(KeyStroke& key) override {

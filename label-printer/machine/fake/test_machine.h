@@ -1,6 +1,7 @@
 // The label printer's PC for tests: the real machine logic over fake devices.
 // Keys come from a script; one that runs out never waits: under runToExit it
-// ends the run with a failure text, outside a run it aborts with the screen. The
+// ends the run with a failure text, outside a run it throws std::logic_error with
+// the screen. The
 // screen is read back as rows of code page 437 bytes with their attributes,
 // the printer captures its bytes, counts its forms as pages and fails on
 // request, and the date is fixed.

@@ -1,4 +1,7 @@
 // INT 10h and INT 16h as the label printer's screen layer calls them.
+#include <stdexcept>
+#include <string>
+
 #include "machine_fixture.h"
 
 namespace tarvin {
@@ -87,8 +90,13 @@ TEST_F(Bios, ScriptActionsRunWhenTheKeyboardReachesThem) {
   EXPECT_EQ(ran, 1);
 }
 
-TEST_F(Bios, KeyScriptRunningOutInProcessAbortsWithMessage) {
-  EXPECT_DEATH(call(0x16, {}), "key script ran out");
+TEST_F(Bios, KeyScriptRunningOutOutsideARunIsAnErrorOfTheTest) {
+  try {
+    call(0x16, {});
+    ADD_FAILURE() << "the keyboard waited with no key in the script";
+  } catch (const std::logic_error& error) {
+    EXPECT_NE(std::string(error.what()).find("key script ran out"), std::string::npos);
+  }
 }
 
 }  // namespace
