@@ -161,7 +161,7 @@ TEST(TarvinWithoutTerminal, RefusesWithAMessage) {
   EXPECT_EQ(run.errors, "tarvin: standard input and output must be a terminal\n");
 }
 
-TEST(TarvinWithoutTerminal, AWrongSheetIsToldBeforeTheScreen) {
+TEST(TarvinWithoutTerminal, AWrongSheetOrLookIsToldBeforeTheScreen) {
   dostest::ScratchDirectory scratch("tarvin-e2e");
   struct Case {
     std::vector<std::string> environment;
@@ -174,6 +174,8 @@ TEST(TarvinWithoutTerminal, AWrongSheetIsToldBeforeTheScreen) {
        "TARVIN_SHEET_START: '21' is not a cell of Avery 5161, which has cells 1 to 20\n"},
       {{"TARVIN_SHEET=Avery 5161", "TARVIN_PRN=labels.prn"},
        "TARVIN_SHEET places labels for a .pdf, .png or cups: printer, not for labels.prn\n"},
+      {{"TARVIN_LOOK=shiny", "TARVIN_PRN=labels.pdf"},
+       "TARVIN_LOOK takes smooth or dots, not shiny\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
