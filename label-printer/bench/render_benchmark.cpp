@@ -41,7 +41,7 @@ class WorkFolder {
 };
 
 void renderOneLabel(benchmark::State& state, const char* name) {
-  const fixtures::Bytes label = fixtures::printedLabel(tarvin::FormatNameExtSizeDate, 0, 20);
+  const Bytes label = printedLabel(tarvin::FormatNameExtSizeDate, 0, 20);
   const WorkFolder folder;
   const std::string path = folder / name;
   for (auto _ : state) {
@@ -67,13 +67,12 @@ BENCHMARK(BM_OneLabelToPng)->Unit(benchmark::kMillisecond);
 struct RunToExtend {
   RunToExtend(const benchmark::State& state, const char* name)
       : before(static_cast<size_t>(state.range(0))), path(folder / name) {
-    const fixtures::Bytes run = fixtures::printedRun(static_cast<int>(before));
-    earlier.assign(run.begin(),
-                   run.end() - static_cast<std::ptrdiff_t>(fixtures::printedReset().size()));
+    const Bytes run = printedRun(static_cast<int>(before));
+    earlier.assign(run.begin(), run.end() - static_cast<std::ptrdiff_t>(printedReset().size()));
   }
   const size_t before;
-  fixtures::Bytes earlier;
-  const fixtures::Bytes label = fixtures::printedLabel(tarvin::FormatNameExtSizeDate, 0, 20);
+  Bytes earlier;
+  const Bytes label = printedLabel(tarvin::FormatNameExtSizeDate, 0, 20);
   const WorkFolder folder;
   const std::string path;
 };
@@ -106,7 +105,7 @@ void BM_LabelAddedToRunPng(benchmark::State& state) {
 BENCHMARK(BM_LabelAddedToRunPng)->Arg(9)->Arg(29)->Arg(99)->Unit(benchmark::kMillisecond);
 
 // Hands `bytes` to `printer` one by one, as the program does; false at a fault.
-bool print(tarvin::Printer& printer, const fixtures::Bytes& bytes) {
+bool print(tarvin::Printer& printer, const Bytes& bytes) {
   for (const uint8_t byte : bytes) {
     if (printer.write(byte) != tarvin::PrinterStatus::Ok) return false;
   }
@@ -153,7 +152,7 @@ void thousandLabels(benchmark::State& state, const char* name) {
   const WorkFolder folder;
   const std::string input = folder / "labels.prn";
   {
-    const fixtures::Bytes run = fixtures::printedRun(1000);
+    const Bytes run = printedRun(1000);
     std::ofstream(input, std::ios::binary)
         .write(reinterpret_cast<const char*>(run.data()), static_cast<std::streamsize>(run.size()));
   }

@@ -146,7 +146,7 @@ const std::string kReset = "\x1b\x32\x1b\x43\x42\x1b\x54\x12";
 // The pages of `pdf` on which `word` stands, from 1.
 std::vector<int> pagesWith(const std::string& pdf, const std::string& word) {
   std::set<int> pages;
-  for (const render::test::PdfWord& found : render::test::pdfWords(pdf)) {
+  for (const render::PdfWord& found : render::pdfWords(pdf)) {
     if (found.text == word) pages.insert(found.page);
   }
   return {pages.begin(), pages.end()};
@@ -402,19 +402,19 @@ TEST_F(TarvinTerminal, PrinterFileAtTheSizeLimitIsOutOfPaper) {
 }
 
 TEST_F(TarvinTerminal, PdfTargetGetsAPagePerLabelAndTheConfirmationNamesIt) {
-  ASSERT_EQ(render::test::missingPdfTools(), "");
+  ASSERT_EQ(render::missingPdfTools(), "");
   makeTwoFileDiskette();
   TmuxTerminal terminal(inScratch("disk.img", "labels.pdf"));
   ASSERT_TRUE(terminal.waitForText(kMenuHelp));
   const std::string pdf = scratch / "labels.pdf";
   terminal.keys("Down Down Down Down Enter Space");
   ASSERT_TRUE(terminal.waitForText("Label printed to labels.pdf (page 1)"));
-  EXPECT_EQ(render::test::pdfInfo(pdf).pages, 1);
+  EXPECT_EQ(render::pdfInfo(pdf).pages, 1);
   terminal.keys("Space");
   ASSERT_TRUE(terminal.waitForText("Label printed to labels.pdf (page 2)"));
   EXPECT_EQ(terminal.screen(),
             menuScreen("A: is disk.img", "Label printed to labels.pdf (page 2)"));
-  const render::test::PdfInfo info = render::test::pdfInfo(pdf);
+  const render::PdfInfo info = render::pdfInfo(pdf);
   EXPECT_EQ(info.pages, 2) << info.output;
   EXPECT_EQ(info.width, 252);  // the label stock, 3.5 by 1 inch
   EXPECT_EQ(info.height, 72);
@@ -424,7 +424,7 @@ TEST_F(TarvinTerminal, PdfTargetGetsAPagePerLabelAndTheConfirmationNamesIt) {
   int status = -1;
   ASSERT_TRUE(terminal.waitForEnd(status));
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(render::test::pdfInfo(pdf).pages, 2) << "the reset at the end printed a page";
+  EXPECT_EQ(render::pdfInfo(pdf).pages, 2) << "the reset at the end printed a page";
   EXPECT_EQ(files(), (std::vector<std::string>{"disk", "disk.img", "labels.pdf"}));
 }
 
@@ -437,13 +437,13 @@ TEST_F(TarvinTerminal, SheetTargetPlacesEachLabelInTheNextCell) {
   const std::string pdf = scratch / "a.pdf";
   terminal.keys("Space");
   ASSERT_TRUE(terminal.waitForText("Label printed to a.pdf (sheet 1, cell 20)"));
-  render::test::PdfInfo info = render::test::pdfInfo(pdf);
+  render::PdfInfo info = render::pdfInfo(pdf);
   EXPECT_EQ(info.pages, 1) << info.output;
   EXPECT_EQ(info.width, 612);  // US Letter
   EXPECT_EQ(info.height, 792);
   terminal.keys("Space");
   ASSERT_TRUE(terminal.waitForText("Label printed to a.pdf (sheet 2, cell 1)"));
-  EXPECT_EQ(render::test::pdfInfo(pdf).pages, 2);
+  EXPECT_EQ(render::pdfInfo(pdf).pages, 2);
   terminal.keys("Escape");
   int status = -1;
   ASSERT_TRUE(terminal.waitForEnd(status));
@@ -520,17 +520,17 @@ TEST_F(TarvinTerminal, TarvinLookDotsDrawsTheLabelInThePrintersDots) {
     ASSERT_TRUE(terminal.waitForText("EXIT=0"));
   }
   // The same label, with ink in both, drawn differently.
-  const render::test::Image smooth = render::test::readPng(scratch / "smooth-1.png");
-  const render::test::Image dots = render::test::readPng(scratch / "dots-1.png");
+  const render::Image smooth = render::readPng(scratch / "smooth-1.png");
+  const render::Image dots = render::readPng(scratch / "dots-1.png");
   ASSERT_EQ(dots.width, smooth.width);
   ASSERT_EQ(dots.height, smooth.height);
-  EXPECT_FALSE(render::test::inkBox(smooth, 0, 0, smooth.width, smooth.height).empty());
-  EXPECT_FALSE(render::test::inkBox(dots, 0, 0, dots.width, dots.height).empty());
+  EXPECT_FALSE(render::inkBox(smooth, 0, 0, smooth.width, smooth.height).empty());
+  EXPECT_FALSE(render::inkBox(dots, 0, 0, dots.width, dots.height).empty());
   EXPECT_NE(dots.ink, smooth.ink);
 }
 
 TEST_F(TarvinTerminal, SignalAfterTheFirstLabelLeavesAOnePagePdf) {
-  ASSERT_EQ(render::test::missingPdfTools(), "");
+  ASSERT_EQ(render::missingPdfTools(), "");
   makeTwoFileDiskette();
   struct Case {
     int signal;
@@ -550,7 +550,7 @@ TEST_F(TarvinTerminal, SignalAfterTheFirstLabelLeavesAOnePagePdf) {
     ASSERT_GT(tarvin, 0) << "tarvin's process not found";
     ::kill(tarvin, c.signal);
     ASSERT_TRUE(terminal.waitForText(c.exit));
-    const render::test::PdfInfo info = render::test::pdfInfo(scratch / "labels.pdf");
+    const render::PdfInfo info = render::pdfInfo(scratch / "labels.pdf");
     EXPECT_EQ(info.pages, 1) << info.output;
     EXPECT_EQ(files(), (std::vector<std::string>{"disk", "disk.img", "labels.pdf"}));
   }
@@ -568,7 +568,7 @@ TEST_F(TarvinTerminal, RenderingTargetOfARunWithoutALabelIsNotMade) {
 }
 
 TEST_F(TarvinTerminal, PdfInAMissingFolderIsNotReadyUntilTheFolderIsMade) {
-  ASSERT_EQ(render::test::missingPdfTools(), "");
+  ASSERT_EQ(render::missingPdfTools(), "");
   makeTwoFileDiskette();
   TmuxTerminal terminal(inScratch("disk.img", "out/labels.pdf"));
   ASSERT_TRUE(terminal.waitForText(kMenuHelp));
@@ -578,7 +578,7 @@ TEST_F(TarvinTerminal, PdfInAMissingFolderIsNotReadyUntilTheFolderIsMade) {
   ASSERT_TRUE(std::filesystem::create_directory(scratch / "out"));
   terminal.keys("Enter");  // tries again
   ASSERT_TRUE(terminal.waitForText("Label printed to out/labels.pdf (page 1)"));
-  EXPECT_EQ(render::test::pdfInfo(scratch / "out/labels.pdf").pages, 1);
+  EXPECT_EQ(render::pdfInfo(scratch / "out/labels.pdf").pages, 1);
   terminal.keys("Escape");
   int status = -1;
   ASSERT_TRUE(terminal.waitForEnd(status));

@@ -22,7 +22,7 @@ using Words = std::vector<std::string>;
 
 const std::string kTryHelp = "Try 'tarvin-render --help' for more information.\n";
 
-std::string text(const fixtures::Bytes& bytes) {
+std::string text(const Bytes& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
 
@@ -30,7 +30,7 @@ class TarvinRender : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(scratch_.path().empty());
-    ASSERT_EQ(test::missingPdfTools(), "");
+    ASSERT_EQ(missingPdfTools(), "");
   }
 
   ProgramRun run(const Words& arguments, const std::string& input = "") {
@@ -84,8 +84,8 @@ TEST_F(TarvinRender, AWrongCommandLineIsAUsageError) {
 }
 
 TEST_F(TarvinRender, BadInputOrOutputFailsWithTheReason) {
-  ASSERT_TRUE(dostest::writeFile(scratch_ / "label.prn", text(fixtures::printedSampleLabel())));
-  ASSERT_TRUE(dostest::writeFile(scratch_ / "reset.prn", text(fixtures::printedReset())));
+  ASSERT_TRUE(dostest::writeFile(scratch_ / "label.prn", text(printedSampleLabel())));
+  ASSERT_TRUE(dostest::writeFile(scratch_ / "reset.prn", text(printedReset())));
   ASSERT_TRUE(dostest::writeFile(scratch_ / "feeds.prn", std::string(1000000, '\f') + "X"));
   ASSERT_TRUE(std::filesystem::create_directory(scratch_ / "folder"));
   struct Case {
@@ -118,18 +118,18 @@ TEST_F(TarvinRender, BadInputOrOutputFailsWithTheReason) {
 }
 
 TEST_F(TarvinRender, RendersAFileOrStandardInputSilently) {
-  const std::string labels = text(fixtures::printedRun(2));
+  const std::string labels = text(printedRun(2));
   ASSERT_TRUE(dostest::writeFile(scratch_ / "labels.prn", labels));
 
   const ProgramRun pdf = run({"labels.prn", "labels.pdf"});
   EXPECT_EQ(pdf.status, 0);
   EXPECT_EQ(pdf.output + pdf.errors, "");
-  EXPECT_EQ(test::pdfInfo(scratch_ / "labels.pdf").pages, 2);
+  EXPECT_EQ(pdfInfo(scratch_ / "labels.pdf").pages, 2);
 
   const ProgramRun piped = run({"--page-width=4", "-", "piped.pdf"}, labels);
   EXPECT_EQ(piped.status, 0);
   EXPECT_EQ(piped.output + piped.errors, "");
-  const test::PdfInfo info = test::pdfInfo(scratch_ / "piped.pdf");
+  const PdfInfo info = pdfInfo(scratch_ / "piped.pdf");
   EXPECT_EQ(info.pages, 2);
   EXPECT_EQ(info.width, 288);
 
@@ -142,7 +142,7 @@ TEST_F(TarvinRender, RendersAFileOrStandardInputSilently) {
 }
 
 TEST_F(TarvinRender, PlacesLabelsOnTheSheetOrRollNamed) {
-  ASSERT_TRUE(dostest::writeFile(scratch_ / "labels.prn", text(fixtures::printedRun(20))));
+  ASSERT_TRUE(dostest::writeFile(scratch_ / "labels.prn", text(printedRun(20))));
   const Words system = {"TARVIN_TEMPLATES"};
   const auto sheetRun = [&](const Words& arguments) {
     return dostest::runProgram({.program = TARVIN_RENDER_PROGRAM,
@@ -154,7 +154,7 @@ TEST_F(TarvinRender, PlacesLabelsOnTheSheetOrRollNamed) {
   const ProgramRun sheet = sheetRun({"--sheet", "avery-5161", "labels.prn", "sheet.pdf"});
   EXPECT_EQ(sheet.status, 0);
   EXPECT_EQ(sheet.output + sheet.errors, "");
-  test::PdfInfo info = test::pdfInfo(scratch_ / "sheet.pdf");
+  PdfInfo info = pdfInfo(scratch_ / "sheet.pdf");
   EXPECT_EQ(info.pages, 1) << info.output;  // 20 labels, 20 cells
   EXPECT_EQ(info.width, 612);
   EXPECT_EQ(info.height, 792);
@@ -166,7 +166,7 @@ TEST_F(TarvinRender, PlacesLabelsOnTheSheetOrRollNamed) {
 
   const ProgramRun roll = sheetRun({"--sheet", "BROTHER DK-1201", "labels.prn", "roll.pdf"});
   EXPECT_EQ(roll.status, 0);
-  info = test::pdfInfo(scratch_ / "roll.pdf");
+  info = pdfInfo(scratch_ / "roll.pdf");
   EXPECT_EQ(info.pages, 20) << info.output;
   EXPECT_EQ(info.width, 82);
   EXPECT_EQ(info.height, 255);
@@ -175,7 +175,7 @@ TEST_F(TarvinRender, PlacesLabelsOnTheSheetOrRollNamed) {
 }
 
 TEST_F(TarvinRender, StockThatDoesNotTakeTheLabelsIsRefusedWithNoFile) {
-  ASSERT_TRUE(dostest::writeFile(scratch_ / "labels.prn", text(fixtures::printedRun(2))));
+  ASSERT_TRUE(dostest::writeFile(scratch_ / "labels.prn", text(printedRun(2))));
   struct Case {
     Words arguments;
     std::string message;
@@ -216,7 +216,7 @@ TEST_F(TarvinRender, StockThatDoesNotTakeTheLabelsIsRefusedWithNoFile) {
                            .environment = {"TARVIN_TEMPLATES"}});
   EXPECT_EQ(fitted.status, 0);
   EXPECT_EQ(fitted.errors, "");
-  EXPECT_EQ(test::pdfInfo(scratch_ / "out.pdf").pages, 1);
+  EXPECT_EQ(pdfInfo(scratch_ / "out.pdf").pages, 1);
 }
 
 TEST_F(TarvinRender, ListsTheStockThatHoldsTheLabel) {
@@ -247,7 +247,7 @@ TEST_F(TarvinRender, ListsTheStockThatHoldsTheLabel) {
 }
 
 TEST_F(TarvinRender, AMissingOrDamagedTemplateDatabaseIsToldWithNoFile) {
-  ASSERT_TRUE(dostest::writeFile(scratch_ / "labels.prn", text(fixtures::printedRun(1))));
+  ASSERT_TRUE(dostest::writeFile(scratch_ / "labels.prn", text(printedRun(1))));
   ASSERT_TRUE(std::filesystem::create_directory(scratch_ / "db"));
   ASSERT_TRUE(dostest::writeFile(scratch_ / "db/paper-sizes.xml", "<Glabels-paper-sizes>\n"));
   const auto runWith = [&](const std::string& folder) {
@@ -281,7 +281,7 @@ namespace {
 // either look: a PDF page and an image with the picture's ink.
 TEST(TarvinRenderGraphics, AGhostscriptStreamIsAPage) {
   if (!std::filesystem::exists(GHOSTSCRIPT_TOOL)) GTEST_SKIP() << "Ghostscript (gs) is missing";
-  ASSERT_EQ(test::missingPdfTools(), "");
+  ASSERT_EQ(missingPdfTools(), "");
   dostest::ScratchDirectory scratch{"tarvin-render-gs"};
   ASSERT_FALSE(scratch.path().empty());
   // A black square, an inch each way, an inch from the top left of a 3 by 3 inch page.
@@ -302,12 +302,12 @@ TEST(TarvinRenderGraphics, AGhostscriptStreamIsAPage) {
       EXPECT_EQ(render.status, 0);
       EXPECT_EQ(render.errors, "");
     }
-    EXPECT_EQ(test::pdfInfo(scratch / "square.pdf").pages, 1);
+    EXPECT_EQ(pdfInfo(scratch / "square.pdf").pages, 1);
     // At 72 pixels an inch the square's ink is 72 pixels each way (where the driver puts it
     // on the page is its own matter), dark inside: round dots 1/72 inch across, 1/60 inch
     // apart, leave some paper between them.
-    const test::Image image = test::readPng(scratch / "square-1.png");
-    const test::Box ink = test::inkBox(image, 0, 0, image.width, image.height);
+    const Image image = readPng(scratch / "square-1.png");
+    const Box ink = inkBox(image, 0, 0, image.width, image.height);
     EXPECT_NEAR(ink.width(), 72, 3);
     EXPECT_NEAR(ink.height(), 72, 3);
     EXPECT_GE(image.at(ink.left + 36, ink.top + 36), 128);

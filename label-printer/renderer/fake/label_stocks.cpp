@@ -1,6 +1,6 @@
 #include "label_stocks.h"
 
-namespace tarvin::render::fixtures {
+namespace tarvin::render {
 
 LabelStock avery5161() {
   return {.brand = "Avery",
@@ -32,4 +32,4 @@ LabelStock brotherDk1201() {
           .layouts = {{}}};
 }
 
-}  // namespace tarvin::render::fixtures
+}  // namespace tarvin::render

@@ -9,7 +9,7 @@
 #include "menu.h"
 #include "test_machine.h"
 
-namespace tarvin::render::fixtures {
+namespace tarvin::render {
 namespace {
 
 // What `print` sends to the printer of a freshly started program.
@@ -80,4 +80,4 @@ Bytes printedRun(int count) {
   return run;
 }
 
-}  // namespace tarvin::render::fixtures
+}  // namespace tarvin::render

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace tarvin::render::fixtures {
+namespace tarvin::render {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -34,4 +34,4 @@ std::vector<NamedStream> everyLabel();
 // `count` labels one after another, of every format in turn, as a long run prints them.
 Bytes printedRun(int count);
 
-}  // namespace tarvin::render::fixtures
+}  // namespace tarvin::render

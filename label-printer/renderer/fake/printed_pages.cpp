@@ -2,7 +2,7 @@
 
 #include "escp_printer.h"
 
-namespace tarvin::render::fixtures {
+namespace tarvin::render {
 
 std::vector<Page> pagesOf(std::span<const uint8_t> stream) {
   EscpPrinter printer;
@@ -14,4 +14,4 @@ std::vector<Page> pagesOf(std::string_view stream) {
   return pagesOf({reinterpret_cast<const uint8_t*>(stream.data()), stream.size()});
 }
 
-}  // namespace tarvin::render::fixtures
+}  // namespace tarvin::render

@@ -9,10 +9,10 @@
 
 #include "page_model.h"
 
-namespace tarvin::render::fixtures {
+namespace tarvin::render {
 
 // None when the stream passes a limit of the printer.
 std::vector<Page> pagesOf(std::span<const uint8_t> stream);
 std::vector<Page> pagesOf(std::string_view stream);
 
-}  // namespace tarvin::render::fixtures
+}  // namespace tarvin::render

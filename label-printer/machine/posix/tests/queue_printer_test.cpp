@@ -26,12 +26,12 @@
 namespace tarvin {
 namespace {
 
-using render::fixtures::Bytes;
+using render::Bytes;
 using Clock = std::chrono::steady_clock;
 
 // Label `n`: names with extensions of 5 + n files, the last FILE(5 + n).TXT.
 Bytes label(int n) {
-  return render::fixtures::printedLabel(FormatNameExt, 0, 5 + n);
+  return render::printedLabel(FormatNameExt, 0, 5 + n);
 }
 
 class QueuePrinterTest : public ::testing::Test {
@@ -113,7 +113,7 @@ TEST_F(QueuePrinterTest, EveryLabelIsAJobThatStaysTextThroughTheFilters) {
 }
 
 TEST_F(QueuePrinterTest, ASheetIsOneJobWhenFullAndAtTheEnd) {
-  QueuePrinter printer("labels", SheetChoice{render::fixtures::avery5161(), 19});
+  QueuePrinter printer("labels", SheetChoice{render::avery5161(), 19});
   const char* said[] = {"Label 19 of 20 on the sheet for labels",
                         "Label 20 of 20 on the sheet for labels",
                         "Label 1 of 20 on the sheet for labels"};
@@ -139,7 +139,7 @@ TEST_F(QueuePrinterTest, ASheetIsOneJobWhenFullAndAtTheEnd) {
 }
 
 TEST_F(QueuePrinterTest, ARollLabelIsAJobAtTheRollsSize) {
-  QueuePrinter printer("labels", SheetChoice{render::fixtures::brotherDk1201(), 1});
+  QueuePrinter printer("labels", SheetChoice{render::brotherDk1201(), 1});
   ASSERT_EQ(print(printer, label(1)), PrinterStatus::Ok) << printer.failureReport();
   EXPECT_EQ(printer.lastFormNotice(), "Label sent to labels (job 1)");
   ASSERT_TRUE(scheduler_.waitForJobs()) << scheduler_.log();
@@ -174,7 +174,8 @@ TEST_F(QueuePrinterTest, AQueueNotThereOrNotTakingJobsIsNotReadyUntilItIs) {
     EXPECT_EQ(printer.write(bytes.back()), PrinterStatus::NotReady);
     ASSERT_EQ(scheduler_.administer(c.start[0], {c.start[1]}).status, 0);
     EXPECT_EQ(printer.write(bytes.back()), PrinterStatus::Ok);
-    EXPECT_EQ(printer.lastFormNotice(), "Label sent to labels (job " + std::to_string(++printed) + ")");
+    EXPECT_EQ(printer.lastFormNotice(),
+              "Label sent to labels (job " + std::to_string(++printed) + ")");
     printer.close();
     EXPECT_EQ(printer.failureReport(), "");
     ASSERT_TRUE(scheduler_.waitForJobs()) << scheduler_.log();

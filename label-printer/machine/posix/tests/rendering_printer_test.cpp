@@ -27,14 +27,14 @@ namespace tarvin {
 namespace {
 
 namespace fs = std::filesystem;
-using render::fixtures::Bytes;
+using render::Bytes;
 
 constexpr uint8_t kFormFeed = 0x0C;
 
 // Label `n` of a run: names with extensions of 5 + n files, the last of
 // them FILE(5 + n).TXT, so that each label can be told from the others.
 Bytes label(int n) {
-  return render::fixtures::printedLabel(FormatNameExt, 0, 5 + n);
+  return render::printedLabel(FormatNameExt, 0, 5 + n);
 }
 
 std::string lastNameOf(int n) {
@@ -59,7 +59,7 @@ PrinterStatus print(Printer& printer, const Bytes& bytes) {
 // The last file name on each page of `pdf`, in page order.
 std::vector<std::string> lastNamesOnPages(const std::string& pdf) {
   std::vector<std::string> names;
-  for (const render::test::PdfWord& word : render::test::pdfWords(pdf)) {
+  for (const render::PdfWord& word : render::pdfWords(pdf)) {
     if (!word.text.starts_with("FILE")) continue;
     if (names.size() < static_cast<size_t>(word.page)) names.resize(word.page);
     names[word.page - 1] = std::max(names[word.page - 1], word.text);
@@ -70,7 +70,7 @@ std::vector<std::string> lastNamesOnPages(const std::string& pdf) {
 class RenderingPrinterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(render::test::missingPdfTools(), "");
+    ASSERT_EQ(render::missingPdfTools(), "");
     ASSERT_FALSE(scratch.path().empty());
   }
 
@@ -100,18 +100,18 @@ TEST_F(RenderingPrinterTest, PdfGetsAPageAtTheFormFeedOfEveryLabel) {
       EXPECT_FALSE(fs::exists(pdf));
       EXPECT_EQ(printer.lastForm(), "");
     } else {
-      EXPECT_EQ(render::test::pdfInfo(pdf).pages, n - 1);
+      EXPECT_EQ(render::pdfInfo(pdf).pages, n - 1);
       EXPECT_EQ(printer.lastForm(), pageOf(pdf, n - 1));
     }
     ASSERT_EQ(printer.write(kFormFeed), PrinterStatus::Ok);
-    const render::test::PdfInfo info = render::test::pdfInfo(pdf);
+    const render::PdfInfo info = render::pdfInfo(pdf);
     EXPECT_EQ(info.pages, n) << info.output;
     EXPECT_EQ(info.width, 252);  // 3.5 by 1 inch
     EXPECT_EQ(info.height, 72);
     EXPECT_EQ(printer.lastForm(), pageOf(pdf, n));
   }
   // The reset at the end of the run prints nothing.
-  EXPECT_EQ(print(printer, render::fixtures::printedReset()), PrinterStatus::Ok);
+  EXPECT_EQ(print(printer, render::printedReset()), PrinterStatus::Ok);
   printer.close();
   EXPECT_EQ(lastNamesOnPages(pdf),
             (std::vector<std::string>{lastNameOf(1), lastNameOf(2), lastNameOf(3)}));
@@ -140,14 +140,14 @@ TEST_F(RenderingPrinterTest, PngGetsAnImageOfTheLabelStockForEveryLabel) {
 
 TEST_F(RenderingPrinterTest, OnASheetEachLabelTakesTheNextCellAndTheFileIsCompleteEachTime) {
   const std::string pdf = directory / "sheets.pdf";
-  RenderingPrinter printer(pdf, {}, SheetChoice{render::fixtures::avery5161(), 19});
+  RenderingPrinter printer(pdf, {}, SheetChoice{render::avery5161(), 19});
   const char* said[] = {" (sheet 1, cell 19)", " (sheet 1, cell 20)", " (sheet 2, cell 1)"};
   const int pages[] = {1, 1, 2};
   for (int n = 1; n <= 3; ++n) {
     SCOPED_TRACE(n);
     ASSERT_EQ(print(printer, label(n)), PrinterStatus::Ok);
     EXPECT_EQ(printer.lastForm(), pdf + said[n - 1]);
-    const render::test::PdfInfo info = render::test::pdfInfo(pdf);
+    const render::PdfInfo info = render::pdfInfo(pdf);
     EXPECT_EQ(info.pages, pages[n - 1]) << info.output;
     EXPECT_EQ(info.width, 612);
     EXPECT_EQ(info.height, 792);
@@ -155,8 +155,7 @@ TEST_F(RenderingPrinterTest, OnASheetEachLabelTakesTheNextCellAndTheFileIsComple
   printer.close();
   EXPECT_EQ(printer.failureReport(), "");
 
-  RenderingPrinter images(directory / "sheets.png", {},
-                          SheetChoice{render::fixtures::avery5161(), 20});
+  RenderingPrinter images(directory / "sheets.png", {}, SheetChoice{render::avery5161(), 20});
   ASSERT_EQ(print(images, label(1)), PrinterStatus::Ok);
   ASSERT_EQ(print(images, label(2)), PrinterStatus::Ok);
   EXPECT_EQ(images.lastForm(), directory / "sheets-2.png (cell 1)");
@@ -166,7 +165,7 @@ TEST_F(RenderingPrinterTest, OnASheetEachLabelTakesTheNextCellAndTheFileIsComple
 TEST_F(RenderingPrinterTest, RunWithoutALabelMakesNoFile) {
   for (const char* name : {"labels.pdf", "labels.png"}) {
     SCOPED_TRACE(name);
-    for (const Bytes& run : {Bytes{}, render::fixtures::printedReset()}) {
+    for (const Bytes& run : {Bytes{}, render::printedReset()}) {
       RenderingPrinter printer(directory / name);
       EXPECT_EQ(print(printer, run), PrinterStatus::Ok);
       printer.close();
@@ -204,7 +203,7 @@ TEST_F(RenderingPrinterTest, FolderThatCannotTakeTheFileIsNotReadyUntilItCan) {
     printer.close();
     // The retried form feed fed no second form: no blank page.
     EXPECT_EQ(lastNamesOnPages(pdf), (std::vector<std::string>{lastNameOf(1), lastNameOf(2)}));
-    EXPECT_EQ(render::test::pdfInfo(pdf).pages, 2);
+    EXPECT_EQ(render::pdfInfo(pdf).pages, 2);
     EXPECT_EQ(printer.failureReport(), "") << "nothing was lost";
     fs::remove_all(folder);
   }
@@ -272,7 +271,7 @@ TEST_F(RenderingPrinterTest, RunBeyondWhatCanBeRenderedIsOutOfPaper) {
   EXPECT_EQ(printer.failureReport(),
             "cannot write " + pdf + ": too much to render: more than 2 pages\n");
   EXPECT_EQ(printer.lastForm(), pageOf(pdf, 2));
-  EXPECT_EQ(render::test::pdfInfo(pdf).pages, 2);
+  EXPECT_EQ(render::pdfInfo(pdf).pages, 2);
 }
 
 }  // namespace
@@ -293,8 +292,8 @@ TEST(RenderingPrinterLook, DotsDrawTheLabelAsTarvinRenderDoesWithLookDots) {
     ASSERT_EQ(print(printer, bytes), PrinterStatus::Ok);
     printer.close();
     std::string error;
-    ASSERT_TRUE(render::writePages(render::fixtures::pagesOf(bytes),
-                                   scratch / (name + "-alone.png"), {.look = look}, error))
+    ASSERT_TRUE(render::writePages(render::pagesOf(bytes), scratch / (name + "-alone.png"),
+                                   {.look = look}, error))
         << error;
     images.push_back(dostest::readFile(scratch / (name + "-1.png")));
     EXPECT_EQ(images.back(), dostest::readFile(scratch / (name + "-alone-1.png")));

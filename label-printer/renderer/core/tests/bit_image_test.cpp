@@ -16,9 +16,6 @@ namespace {
 
 constexpr int32_t kInch = kUnitsPerInch;
 
-using test::asBytes;
-using test::bytes;
-
 // A band as the test states it: its place and pitch and each column's pins, bit k pin k
 // from the top.
 struct Band {

@@ -39,8 +39,6 @@ std::vector<std::string> frame(const std::string& bytes) {
   return commands;
 }
 
-using test::bytes;
-
 using Commands = std::vector<std::string>;
 
 TEST(CommandReader, FramesEachCommandWithItsParameters) {

@@ -42,9 +42,6 @@ std::string esc(std::string_view command) {
   return seq("\x1b", command);
 }
 
-using test::asBytes;
-using test::bytes;
-
 // Where a character was put and how it looks.
 struct Cell {
   int32_t x;
@@ -326,7 +323,7 @@ TEST(EscpPrinter, PastALimitTheRestIsIgnored) {
 }
 
 // The text lines of a label stream: its bytes between the CR LFs, without the commands.
-std::vector<std::string> textLines(const fixtures::Bytes& stream) {
+std::vector<std::string> textLines(const Bytes& stream) {
   const std::string all(stream.begin(), stream.end());
   std::vector<std::string> lines;
   const size_t firstLine = all.find("\x1b\x33\x1b") + 3;
@@ -341,7 +338,7 @@ std::vector<std::string> textLines(const fixtures::Bytes& stream) {
 }
 
 TEST(EscpPrinter, EveryLabelIsOneInchFormOfElevenCondensedSubscriptLines) {
-  for (const fixtures::NamedStream& label : fixtures::everyLabel()) {
+  for (const NamedStream& label : everyLabel()) {
     SCOPED_TRACE(label.name);
     EscpPrinter printer;
     ASSERT_TRUE(printer.feed(label.bytes));
@@ -373,7 +370,7 @@ TEST(EscpPrinter, EveryLabelIsOneInchFormOfElevenCondensedSubscriptLines) {
 
 TEST(EscpPrinter, ARunOfLabelsAndTheResetGivesAPageALabel) {
   EscpPrinter printer;
-  printer.feed(fixtures::printedRun(5));
+  printer.feed(printedRun(5));
   EXPECT_EQ(printer.pages().size(), 5u);
   for (const Page& page : printer.pages())
     EXPECT_EQ(page.length, kInch);
@@ -398,7 +395,7 @@ bool samePages(const std::vector<Page>& a, const std::vector<Page>& b) {
 }
 
 TEST(EscpPrinter, StreamsCutOrSplitAnywhereEndCleanly) {
-  const fixtures::Bytes label = fixtures::printedLabel(FormatNameExtSizeDate, 1, 7);
+  const Bytes label = printedLabel(FormatNameExtSizeDate, 1, 7);
   EscpPrinter whole;
   whole.feed(label);
   const std::string wholeText = whole.pages()[0].text;

@@ -13,9 +13,6 @@ namespace {
 
 constexpr LabelSize kLabel{252, 72};  // 3.5 x 1 in
 
-using fixtures::avery5161;
-using fixtures::brotherDk1201;
-
 std::vector<LabelSize> labels(size_t count, LabelSize size = kLabel) {
   return std::vector<LabelSize>(count, size);
 }

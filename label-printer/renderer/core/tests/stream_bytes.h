@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarvin::render::test {
+namespace tarvin::render {
 
 inline std::string bytes(std::initializer_list<int> values) {
   std::string text;
@@ -20,4 +20,4 @@ inline std::span<const uint8_t> asBytes(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-}  // namespace tarvin::render::test
+}  // namespace tarvin::render

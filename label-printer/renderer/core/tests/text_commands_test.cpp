@@ -14,9 +14,6 @@
 namespace tarvin::render {
 namespace {
 
-using test::asBytes;
-using test::bytes;
-
 constexpr int32_t kInch = kUnitsPerInch;
 constexpr int32_t kPica = kInch / 10;
 constexpr int32_t kSixth = kInch / 6;

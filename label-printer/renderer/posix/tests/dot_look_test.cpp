@@ -30,26 +30,25 @@ class DotLook : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(scratch_.path().empty()); }
 
-  test::Image png(const std::string& stream, Look look) {
+  Image png(const std::string& stream, Look look) {
     std::string error;
-    EXPECT_TRUE(writePages(fixtures::pagesOf(stream), scratch_ / "look.png",
+    EXPECT_TRUE(writePages(pagesOf(stream), scratch_ / "look.png",
                            {.dotsPerInch = kDpi, .look = look}, error))
         << error;
-    return test::readPng(scratch_ / "look-1.png");
+    return readPng(scratch_ / "look-1.png");
   }
 
-  std::vector<test::PdfWord> pdfWords(const fixtures::Bytes& stream, Look look) {
+  std::vector<PdfWord> pdfWords(const Bytes& stream, Look look) {
     std::string error;
-    EXPECT_TRUE(writePages(fixtures::pagesOf(stream), scratch_ / "look.pdf", {.look = look}, error))
-        << error;
-    return test::pdfWords(scratch_ / "look.pdf");
+    EXPECT_TRUE(writePages(pagesOf(stream), scratch_ / "look.pdf", {.look = look}, error)) << error;
+    return render::pdfWords(scratch_ / "look.pdf");
   }
 
   dostest::ScratchDirectory scratch_{"dotlook"};
 };
 
 // The dark stretches down the pixel column of the first cell with the most ink.
-int darkStretchesDownTheStem(const test::Image& image) {
+int darkStretchesDownTheStem(const Image& image) {
   const int cell = static_cast<int>(kUnitsPerInch / 10 * kPixelsPerUnit);
   const int height = static_cast<int>(kUnitsPerInch / 8 * kPixelsPerUnit);
   int stem = 0;
@@ -83,13 +82,12 @@ TEST_F(DotLook, AStrokeIsARowOfSeparateDots) {
 TEST_F(DotLook, EmphasizedAndDoubleStrikeStrikeEachDotAgain) {
   const int right = static_cast<int>(kUnitsPerInch / 10 * kPixelsPerUnit) + 40;
   const int bottom = static_cast<int>(kUnitsPerInch / 8 * kPixelsPerUnit) + 40;
-  const test::Box plain = test::inkBox(png(kInchForm + "H", Look::Dots), 0, 0, right, bottom);
-  const test::Box emphasized = test::inkBox(png(kInchForm + "\x1b"
-                                                            "EH",
-                                                Look::Dots),
-                                            0, 0, right, bottom);
-  const test::Box doubleStrike =
-      test::inkBox(png(kInchForm + "\x1bGH", Look::Dots), 0, 0, right, bottom);
+  const Box plain = inkBox(png(kInchForm + "H", Look::Dots), 0, 0, right, bottom);
+  const Box emphasized = inkBox(png(kInchForm + "\x1b"
+                                                "EH",
+                                    Look::Dots),
+                                0, 0, right, bottom);
+  const Box doubleStrike = inkBox(png(kInchForm + "\x1bGH", Look::Dots), 0, 0, right, bottom);
   ASSERT_FALSE(plain.empty());
   const double shiftRight = kUnitsPerInch / 120.0 * kPixelsPerUnit;  // 12 pixels
   const double shiftDown = kUnitsPerInch / 216.0 * kPixelsPerUnit;   // 6.7 pixels
@@ -104,11 +102,11 @@ TEST_F(DotLook, EmphasizedAndDoubleStrikeStrikeEachDotAgain) {
 }
 
 TEST_F(DotLook, ThePdfKeepsEveryWordWhereTheSmoothLookHasIt) {
-  ASSERT_EQ(test::missingPdfTools(), "");
-  for (const fixtures::NamedStream& label : fixtures::everyLabel()) {
+  ASSERT_EQ(missingPdfTools(), "");
+  for (const NamedStream& label : everyLabel()) {
     SCOPED_TRACE(label.name);
-    const std::vector<test::PdfWord> smooth = pdfWords(label.bytes, Look::Smooth);
-    const std::vector<test::PdfWord> dots = pdfWords(label.bytes, Look::Dots);
+    const std::vector<PdfWord> smooth = pdfWords(label.bytes, Look::Smooth);
+    const std::vector<PdfWord> dots = pdfWords(label.bytes, Look::Dots);
     ASSERT_EQ(dots.size(), smooth.size());
     ASSERT_FALSE(dots.empty());
     for (size_t i = 0; i < dots.size(); ++i) {
@@ -122,12 +120,12 @@ TEST_F(DotLook, ThePdfKeepsEveryWordWhereTheSmoothLookHasIt) {
 }
 
 TEST_F(DotLook, NationalCharactersAreTheirOwnTextInBothLooks) {
-  ASSERT_EQ(test::missingPdfTools(), "");
+  ASSERT_EQ(missingPdfTools(), "");
   // ESC R 2 (Germany) "[\]{|}~@", ESC R 3 (UK) "#", ESC R 5 (Sweden) "$".
   const std::string stream = "\x1bR\x02[\\]{|}~@ \x1bR\x03# \x1bR\x05$\r\n";
   for (Look look : {Look::Smooth, Look::Dots}) {
     std::vector<std::string> texts;
-    for (const test::PdfWord& word : pdfWords(fixtures::Bytes(stream.begin(), stream.end()), look))
+    for (const PdfWord& word : pdfWords(Bytes(stream.begin(), stream.end()), look))
       texts.push_back(word.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"ÄÖÜäöüß§", "£", "¤"}));
   }

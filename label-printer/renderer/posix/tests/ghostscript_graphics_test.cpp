@@ -206,10 +206,9 @@ TEST_F(GhostscriptGraphics, ThePngShowsEachDotAndNothingBetween) {
   const std::set<Dot> dots = dotsOfStream(stream, problem);
   ASSERT_EQ(problem, "");
   std::string error;
-  ASSERT_TRUE(
-      writePages(fixtures::pagesOf(stream), scratch_ / "picture.png", {.dotsPerInch = 216}, error))
+  ASSERT_TRUE(writePages(pagesOf(stream), scratch_ / "picture.png", {.dotsPerInch = 216}, error))
       << error;
-  const test::Image image = test::readPng(scratch_ / "picture-1.png");
+  const Image image = readPng(scratch_ / "picture-1.png");
   ASSERT_EQ(image.width, 3 * 216 + 108);  // the default 3.5 inch paper
   size_t checked = 0;
   for (const Dot& dot : dots) {

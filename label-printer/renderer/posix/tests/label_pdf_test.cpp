@@ -47,14 +47,14 @@ std::vector<ExpectedWord> expectedWords(const Page& page) {
 class LabelPdf : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(test::missingPdfTools(), "");
+    ASSERT_EQ(missingPdfTools(), "");
     ASSERT_FALSE(scratch_.path().empty());
   }
 
-  std::string render(const fixtures::Bytes& stream, const RenderOptions& options = {}) {
+  std::string render(const Bytes& stream, const RenderOptions& options = {}) {
     const std::string path = scratch_ / "labels.pdf";
     std::string error;
-    EXPECT_TRUE(writePages(fixtures::pagesOf(stream), path, options, error)) << error;
+    EXPECT_TRUE(writePages(pagesOf(stream), path, options, error)) << error;
     return path;
   }
 
@@ -62,9 +62,9 @@ class LabelPdf : public ::testing::Test {
 };
 
 TEST_F(LabelPdf, EveryLabelIsOnePageOfTheLabelStock) {
-  for (const fixtures::NamedStream& label : fixtures::everyLabel()) {
+  for (const NamedStream& label : everyLabel()) {
     SCOPED_TRACE(label.name);
-    const test::PdfInfo info = test::pdfInfo(render(label.bytes));
+    const PdfInfo info = pdfInfo(render(label.bytes));
     EXPECT_EQ(info.pages, 1) << info.output;
     EXPECT_EQ(info.width, 252);  // 3.5 by 1 inch
     EXPECT_EQ(info.height, 72);
@@ -72,16 +72,16 @@ TEST_F(LabelPdf, EveryLabelIsOnePageOfTheLabelStock) {
 }
 
 TEST_F(LabelPdf, WordsStandInTheCellsThePrinterPutsThemIn) {
-  for (const fixtures::NamedStream& label : fixtures::everyLabel()) {
+  for (const NamedStream& label : everyLabel()) {
     SCOPED_TRACE(label.name);
     EscpPrinter printer;
     printer.feed(label.bytes);
     const std::vector<ExpectedWord> expected = expectedWords(printer.pages().at(0));
-    const std::vector<test::PdfWord> words = test::pdfWords(render(label.bytes));
+    const std::vector<PdfWord> words = pdfWords(render(label.bytes));
     ASSERT_EQ(words.size(), expected.size());
     for (size_t i = 0; i < words.size(); ++i) {
       SCOPED_TRACE(expected[i].text);
-      const test::PdfWord& word = words[i];
+      const PdfWord& word = words[i];
       EXPECT_EQ(word.text, expected[i].text);
       EXPECT_EQ(word.page, 1);
       // Columns from the pitch, to a tenth of a point.
@@ -96,10 +96,10 @@ TEST_F(LabelPdf, WordsStandInTheCellsThePrinterPutsThemIn) {
 }
 
 TEST_F(LabelPdf, APageALabelOfARun) {
-  const test::PdfInfo info = test::pdfInfo(render(fixtures::printedRun(3)));
+  const PdfInfo info = pdfInfo(render(printedRun(3)));
   EXPECT_EQ(info.pages, 3) << info.output;
   std::vector<int> pagesOfDates;
-  for (const test::PdfWord& word : test::pdfWords(scratch_ / "labels.pdf")) {
+  for (const PdfWord& word : pdfWords(scratch_ / "labels.pdf")) {
     if (word.text == "03/15/87" && word.yMin < 10) pagesOfDates.push_back(word.page);
   }
   EXPECT_EQ(pagesOfDates, (std::vector<int>{1, 2, 3}));  // each label's first line
@@ -107,8 +107,7 @@ TEST_F(LabelPdf, APageALabelOfARun) {
 
 TEST_F(LabelPdf, PageWidthFromTheOptionsAndLengthFromTheStream) {
   const std::string plain = "Plain text, no form length set.\r\n";
-  const test::PdfInfo wide =
-      test::pdfInfo(render(fixtures::Bytes(plain.begin(), plain.end()), {.pageWidthInches = 8.5}));
+  const PdfInfo wide = pdfInfo(render(Bytes(plain.begin(), plain.end()), {.pageWidthInches = 8.5}));
   EXPECT_EQ(wide.pages, 1) << wide.output;
   EXPECT_EQ(wide.width, 612);
   EXPECT_EQ(wide.height, 792);  // 11 inches
@@ -116,14 +115,14 @@ TEST_F(LabelPdf, PageWidthFromTheOptionsAndLengthFromTheStream) {
 
 TEST_F(LabelPdf, TheFontIsEmbeddedWithTheTextOfCodePage437) {
   // Ç é ░ ═ ß as code page 437 bytes.
-  const fixtures::Bytes stream = {0x80, ' ', 0x82, ' ', 0xB0, ' ', 0xCD, ' ', 0xE1, '\r', '\n'};
+  const Bytes stream = {0x80, ' ', 0x82, ' ', 0xB0, ' ', 0xCD, ' ', 0xE1, '\r', '\n'};
   const std::string path = render(stream);
   std::vector<std::string> texts;
-  for (const test::PdfWord& word : test::pdfWords(path))
+  for (const PdfWord& word : pdfWords(path))
     texts.push_back(word.text);
   EXPECT_EQ(texts, (std::vector<std::string>{"Ç", "é", "░", "═", "ß"}));
   // pdffonts: name, type, encoding, then emb, sub and uni.
-  const std::string fonts = test::pdfFonts(path);
+  const std::string fonts = pdfFonts(path);
   EXPECT_NE(fonts.find("DejaVuSansMono"), std::string::npos) << fonts;
   EXPECT_NE(fonts.find(" yes yes yes "), std::string::npos) << fonts;
 }

@@ -22,9 +22,6 @@
 namespace tarvin::render {
 namespace {
 
-using test::Image;
-using test::readPng;
-
 // Pixels per metre from the file's pHYs chunk; 0 without one.
 uint32_t pixelsPerMetre(const std::string& path) {
   const std::string bytes = dostest::readFile(path);
@@ -35,9 +32,6 @@ uint32_t pixelsPerMetre(const std::string& path) {
     value = value << 8 | static_cast<uint8_t>(bytes[i]);
   return value;
 }
-
-using test::Box;
-using test::inkBox;
 
 int64_t inkTotal(const Image& image) {
   int64_t total = 0;
@@ -51,14 +45,13 @@ class LabelPng : public ::testing::Test {
   void SetUp() override { ASSERT_FALSE(scratch_.path().empty()); }
 
   // Renders `stream` to images and reads back the first.
-  Image render(const fixtures::Bytes& stream, const RenderOptions& options = {}) {
+  Image render(const Bytes& stream, const RenderOptions& options = {}) {
     std::string error;
-    EXPECT_TRUE(writePages(fixtures::pagesOf(stream), scratch_ / "label.png", options, error))
-        << error;
+    EXPECT_TRUE(writePages(pagesOf(stream), scratch_ / "label.png", options, error)) << error;
     return readPng(scratch_ / "label-1.png");
   }
   Image render(const std::string& stream, const RenderOptions& options = {}) {
-    return render(fixtures::Bytes(stream.begin(), stream.end()), options);
+    return render(Bytes(stream.begin(), stream.end()), options);
   }
 
   dostest::ScratchDirectory scratch_{"render"};
@@ -73,7 +66,7 @@ TEST_F(LabelPng, LabelStockAtTheChosenResolution) {
   };
   for (const Case& c : {Case{300, 1050, 300, 11811}, Case{72, 252, 72, 2835}}) {
     SCOPED_TRACE(c.dpi);
-    const Image image = render(fixtures::printedSampleLabel(), {.dotsPerInch = c.dpi});
+    const Image image = render(printedSampleLabel(), {.dotsPerInch = c.dpi});
     EXPECT_EQ(image.width, c.width);
     EXPECT_EQ(image.height, c.height);
     EXPECT_EQ(pixelsPerMetre(scratch_ / "label-1.png"), c.perMetre);
@@ -83,7 +76,7 @@ TEST_F(LabelPng, LabelStockAtTheChosenResolution) {
 TEST_F(LabelPng, InkOfEveryLineFillsItsCellsAndNothingElse) {
   constexpr int kDpi = 300;
   const double pixelsPerUnit = static_cast<double>(kDpi) / kUnitsPerInch;
-  for (const fixtures::NamedStream& label : fixtures::everyLabel()) {
+  for (const NamedStream& label : everyLabel()) {
     SCOPED_TRACE(label.name);
     EscpPrinter printer;
     printer.feed(label.bytes);
@@ -176,7 +169,7 @@ TEST_F(LabelPng, EachStyleChangesTheInkAsOnPaper) {
 
 TEST_F(LabelPng, AnImageAPageAndOnlyThoseAskedFor) {
   EscpPrinter printer;
-  printer.feed(fixtures::printedRun(3));
+  printer.feed(printedRun(3));
   const std::string path = scratch_ / "run.png";
   std::string error;
   ASSERT_TRUE(writePages(printer.pages(), path, {}, error)) << error;
@@ -200,7 +193,7 @@ TEST_F(LabelPng, AnImageTooLargeIsRefused) {
       "\x16"
       "X";
   std::string error;
-  EXPECT_FALSE(writePages(fixtures::pagesOf(stream), scratch_ / "big.png",
+  EXPECT_FALSE(writePages(pagesOf(stream), scratch_ / "big.png",
                           {.pageWidthInches = 14, .dotsPerInch = 1200}, error));
   EXPECT_EQ(error, scratch_ / "big-1.png" +
                        ": a page of 16800 by 26400 pixels is too large an image; use fewer dots "
@@ -211,11 +204,11 @@ TEST_F(LabelPng, AnImageTooLargeIsRefused) {
 // Sheets drawn at 72 dpi, a pixel a point: the ink of each label inside the label's place in
 // its cell, nothing in the cells before the start, and a roll's label turned along it.
 TEST_F(LabelPng, LabelsOnASheetOrRollInkOnlyTheirPlaces) {
-  const LabelStock sheet = fixtures::avery5161();
-  const LabelStock roll = fixtures::brotherDk1201();
+  const LabelStock sheet = avery5161();
+  const LabelStock roll = brotherDk1201();
 
   EscpPrinter printer;
-  printer.feed(fixtures::printedRun(3));
+  printer.feed(printedRun(3));
   const RenderOptions options{.dotsPerInch = 72};
   std::string error;
   const SheetPlan onSheet = planSheets(sheet, labelSizesOf(printer.pages(), options), 2, false);

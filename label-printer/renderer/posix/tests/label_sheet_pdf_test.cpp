@@ -25,12 +25,12 @@ class LabelSheetPdf : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(scratch_.path().empty());
-    ASSERT_EQ(test::missingPdfTools(), "");
+    ASSERT_EQ(missingPdfTools(), "");
   }
 
   // The labels of `count` printed one after another, on sheets from cell `start`.
   std::string render(int count, size_t start) {
-    printer_.feed(fixtures::printedRun(count));
+    printer_.feed(printedRun(count));
     plan_ = planSheets(stock_, labelSizesOf(printer_.pages(), {}), start, false);
     EXPECT_EQ(plan_.error, "");
     const std::string path = scratch_ / "sheets.pdf";
@@ -40,15 +40,15 @@ class LabelSheetPdf : public ::testing::Test {
   }
 
   dostest::ScratchDirectory scratch_{"sheet-pdf"};
-  LabelStock stock_ = fixtures::avery5161();
+  LabelStock stock_ = avery5161();
   EscpPrinter printer_;
   SheetPlan plan_;
 };
 
 // The free space on every label's first line: "Free-100K" or "FREE-100K".
-std::vector<test::PdfWord> headings(const std::string& path) {
-  std::vector<test::PdfWord> found;
-  for (const test::PdfWord& word : test::pdfWords(path)) {
+std::vector<PdfWord> headings(const std::string& path) {
+  std::vector<PdfWord> found;
+  for (const PdfWord& word : pdfWords(path)) {
     if (word.text == "FREE-100K" || word.text == "Free-100K") found.push_back(word);
   }
   return found;
@@ -56,13 +56,13 @@ std::vector<test::PdfWord> headings(const std::string& path) {
 
 TEST_F(LabelSheetPdf, EveryLabelStandsInItsCell) {
   const std::string path = render(20, 3);
-  const test::PdfInfo info = test::pdfInfo(path);
+  const PdfInfo info = pdfInfo(path);
   EXPECT_EQ(info.pages, 2) << info.output;
   EXPECT_EQ(info.width, 612);
   EXPECT_EQ(info.height, 792);
 
   const auto cells = cellsInOrder(stock_);
-  const std::vector<test::PdfWord> found = headings(path);
+  const std::vector<PdfWord> found = headings(path);
   ASSERT_EQ(found.size(), 20u);
   for (size_t i = 0; i < found.size(); ++i) {
     SCOPED_TRACE(i);
@@ -81,24 +81,24 @@ TEST_F(LabelSheetPdf, PagesHaveNoTransparencyGroupAndKeepTheirFont) {
   const std::string sheet = render(3, 1);
   std::string error;
   const std::string single = scratch_ / "single.pdf";
-  ASSERT_TRUE(writePages(fixtures::pagesOf(fixtures::printedRun(2)), single, {}, error)) << error;
+  ASSERT_TRUE(writePages(pagesOf(printedRun(2)), single, {}, error)) << error;
   for (const std::string& path : {sheet, single}) {
     SCOPED_TRACE(path);
     const std::string bytes = dostest::readFile(path);
     EXPECT_EQ(bytes.find("/Transparency"), std::string::npos);
     EXPECT_EQ(bytes.find("/Group"), std::string::npos);
     // The blanked group leaves every offset as it was: poppler finds no damage to mend.
-    const test::PdfInfo info = test::pdfInfo(path);
+    const PdfInfo info = pdfInfo(path);
     EXPECT_GT(info.pages, 0);
     EXPECT_EQ(info.output.find("Error"), std::string::npos) << info.output;
-    const std::string fonts = test::pdfFonts(path);
+    const std::string fonts = pdfFonts(path);
     EXPECT_NE(fonts.find("yes yes"), std::string::npos) << fonts;  // embedded, subset
   }
 }
 
 TEST_F(LabelSheetPdf, ARollHasAPagePerLabelAtItsSize) {
-  stock_ = fixtures::brotherDk1201();
-  const test::PdfInfo info = test::pdfInfo(render(3, 1));
+  stock_ = brotherDk1201();
+  const PdfInfo info = pdfInfo(render(3, 1));
   EXPECT_EQ(info.pages, 3) << info.output;
   EXPECT_EQ(info.width, 82);
   EXPECT_EQ(info.height, 255);

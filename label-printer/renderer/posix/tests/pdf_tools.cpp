@@ -7,7 +7,7 @@
 
 #include "program_run.h"
 
-namespace tarvin::render::test {
+namespace tarvin::render {
 
 std::string missingPdfTools() {
   for (const char* tool : {PDFINFO_TOOL, PDFTOTEXT_TOOL, PDFFONTS_TOOL}) {
@@ -62,4 +62,4 @@ std::string pdfFonts(const std::string& path) {
   return run.output + run.errors;
 }
 
-}  // namespace tarvin::render::test
+}  // namespace tarvin::render

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tarvin::render::test {
+namespace tarvin::render {
 
 // "" when the tools are there, else what to do about it.
 std::string missingPdfTools();
@@ -30,4 +30,4 @@ std::vector<PdfWord> pdfWords(const std::string& path);
 // pdffonts' table of the fonts used.
 std::string pdfFonts(const std::string& path);
 
-}  // namespace tarvin::render::test
+}  // namespace tarvin::render

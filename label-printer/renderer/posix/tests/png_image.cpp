@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace tarvin::render::test {
+namespace tarvin::render {
 
 Image readPng(const std::string& path) {
   Image image;
@@ -42,4 +42,4 @@ Box inkBox(const Image& image, int left, int top, int right, int bottom) {
   return box;
 }
 
-}  // namespace tarvin::render::test
+}  // namespace tarvin::render

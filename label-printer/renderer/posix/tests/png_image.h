@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tarvin::render::test {
+namespace tarvin::render {
 
 // Darkness 0 to 255 of every pixel; empty when the file could not be read.
 struct Image {
@@ -28,4 +28,4 @@ struct Box {
 // The box around the ink darker than half inside [left, right) x [top, bottom).
 Box inkBox(const Image& image, int left, int top, int right, int bottom);
 
-}  // namespace tarvin::render::test
+}  // namespace tarvin::render
