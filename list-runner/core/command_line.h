@@ -13,6 +13,8 @@ class CommandLineParameters {
 
   // Gives the next parameter, or false when none is left.
   bool Next(std::string_view& parameter);
+  // The tail from the end of the last parameter given on (all of it before the first).
+  std::string_view Rest() const { return tail_.substr(position_); }
 
  private:
   std::string_view tail_;

@@ -32,17 +32,30 @@ void SplitListLine(ListLineState& state) {
   }
 }
 
-void ReadListLine(TextInput& list, ListLineState& state) {
+void ReadListLine(TextInput& list, ListLineEnds& ends, ListLineState& state) {
   state.ListLine.Clear();
-  // Characters past the 255th are skipped up to the carriage return.
-  for (int c = list.Peek(); c != kEndOfText && c != kCtrlZ && c != kCarriageReturn;
-       c = list.Peek()) {
+  const bool carriageReturnEnds = ends != ListLineEnds::Lf;
+  const bool lineFeedEnds = ends != ListLineEnds::CrLf;
+  // Characters past the 255th are skipped up to the line end. In an LF list a CR is held back
+  // until the next character shows whether it is part of the line end.
+  bool heldCarriageReturn = false;
+  for (int c = list.Peek(); c != kEndOfText && c != kCtrlZ; c = list.Peek()) {
+    if ((c == kCarriageReturn && carriageReturnEnds) || (c == kLineFeed && lineFeedEnds)) break;
     list.Advance();
-    state.ListLine.Append(static_cast<char>(c));
+    if (heldCarriageReturn) state.ListLine.Append(static_cast<char>(kCarriageReturn));
+    heldCarriageReturn = c == kCarriageReturn;
+    if (!heldCarriageReturn) state.ListLine.Append(static_cast<char>(c));
   }
-  if (list.Peek() == kCarriageReturn) {
+  const int end = list.Peek();
+  if (end == kCarriageReturn && carriageReturnEnds) {
     list.Advance();
     if (list.Peek() == kLineFeed) list.Advance();
+    if (ends == ListLineEnds::FromFirstLine) ends = ListLineEnds::CrLf;
+  } else if (end == kLineFeed && lineFeedEnds) {
+    list.Advance();
+    if (ends == ListLineEnds::FromFirstLine) ends = ListLineEnds::Lf;
+  } else if (heldCarriageReturn) {
+    state.ListLine.Append(static_cast<char>(kCarriageReturn));  // the list ends after a CR
   }
   SplitListLine(state);
 }

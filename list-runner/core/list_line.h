@@ -19,6 +19,18 @@ using ListLineText = BoundedText<kListLineLength>;
 // position just after its last one; positions count from 1 and 0 means not set.
 using FieldBoundsTable = std::array<std::int16_t, kFieldBoundsEntries>;
 
+// How list lines end.
+enum class ListLineEnds {
+  // Decided by the first line end: an LF alone makes the list Lf, a CR makes it CrLf.
+  FromFirstLine,
+  // A CR ends a line, an LF right after it is taken with it; an LF alone is text (DOS).
+  CrLf,
+  // An LF ends a line, a CR right before it is taken off; a CR alone is text.
+  Lf,
+  // A CR or an LF alone ends a line, CR LF ends one: DOS lines read from any list.
+  CrLfOrLf,
+};
+
 struct ListLineState {
   ListLineText ListLine;
   FieldBoundsTable FieldBounds{};
@@ -28,9 +40,10 @@ struct ListLineState {
 // follows a double quote runs to the next double quote.
 void SplitListLine(ListLineState& state);
 
-// Reads the next line of `list` into ListLine (at most 255 characters, without its CR and the LF
-// after it) and splits it. A Ctrl-Z or the end of the file ends the line without being taken.
-void ReadListLine(TextInput& list, ListLineState& state);
+// Reads the next line of `list` into ListLine (at most 255 characters, without its line end)
+// and splits it. A Ctrl-Z or the end of the file ends the line without being taken. The first
+// line end seen settles `ends` when it is FromFirstLine.
+void ReadListLine(TextInput& list, ListLineEnds& ends, ListLineState& state);
 
 // The text of field k (1 to 9); empty when the line has fewer than k fields.
 std::string_view FieldText(const ListLineState& state, int k);

@@ -4,6 +4,7 @@
 
 #include "command_line.h"
 #include "environment.h"
+#include "leading_options.h"
 #include "usage.h"
 
 namespace tovrik {
@@ -55,18 +56,41 @@ void ExplainLineEnds(Dos& dos, RunnerState& state) {
   if (state.LineEndsExplained) return;
   state.LineEndsExplained = true;
   dos.ReportError(
-      "List lines end with CR LF: convert a list with LF line ends first, for example with "
-      "sed 's/$/\\r/'");
+      "List lines end with CR LF, as the first line does; to end them at a line feed too, put "
+      "--crlf (or --lf for LF output) before the template");
 }
 
 }  // namespace
+
+bool TakeLeadingOptions(Dos& dos, RunnerState& state) {
+  LeadingOptions options;
+  const LeadingOptionsError error = ParseLeadingOptions(dos.CommandTail(), options);
+  if (error.Problem != LeadingOptionsError::Kind::None) {
+    Message message;
+    message.Append(error.Option);
+    message.Append(" needs a number of commands (0: one per processor)");
+    if (error.Problem == LeadingOptionsError::Kind::BadValue) {
+      message.Append(", not \"");
+      message.Append(error.Value);
+      message.Append('"');
+    }
+    message.Append("; nothing was run or written");
+    dos.ReportError(message.View());
+    state.Status = kExitUsage;
+    return false;
+  }
+  state.TemplateTail = options.TemplateTail;
+  state.LineEnds = options.LineEnds;
+  state.Jobs = options.Jobs;
+  return true;
+}
 
 bool StartUp(Dos& dos, RunnerState& state) {
   LookUpEnvironment(dos.EnvironmentBlock(), kInterpreterVariable, state.InterpreterPath);
   state.Template.ListFileName.Clear();
   state.Template.OutputFileName.Clear();
   state.TemplateText.Clear();
-  const std::size_t needed = JoinParameters(dos.CommandTail(), state.TemplateText);
+  const std::size_t needed = JoinParameters(state.TemplateTail, state.TemplateText);
   // A cut template can lose a code (an @T turns writing into running) or shorten a file name.
   if (state.TemplateText.Truncated()) {
     ReportNumber(dos, "Template too long: ", needed - 1,
@@ -82,6 +106,7 @@ bool StartUp(Dos& dos, RunnerState& state) {
     state.Status = kExitFailure;
     return false;
   }
+  state.OutputFile.EndLinesWithLineFeedOnly(state.LineEnds == ListLineEnds::Lf);
   if (listOpened != DosError::None) {
     state.OutputFile.WriteLine("Error opening input file!");
     state.Status = kExitFailure;
@@ -104,8 +129,10 @@ void ProcessList(Dos& dos, RunnerState& state) {
   while (!dos.BreakRequested()) {
     const int next = state.ListFile.Peek();
     if (next == kEndOfText || next == kCtrlZ) return;
-    ReadListLine(state.ListFile, state.Line);
+    ReadListLine(state.ListFile, state.LineEnds, state.Line);
     if (state.ListFile.Error() != DosError::None) return;
+    // Commands written from an LF list end in LF, whatever the output held before.
+    state.OutputFile.EndLinesWithLineFeedOnly(state.LineEnds == ListLineEnds::Lf);
     ++state.LineNumber;
 
     ExpandTemplate(state.Template.CommandTemplate.View(), state.Line, state.Command);
@@ -114,8 +141,8 @@ void ProcessList(Dos& dos, RunnerState& state) {
       ReportNumber(dos, "Warning: the command of list line ", state.LineNumber,
                    " was cut to 80 characters");
     }
-    // A line feed does not end a list line, but the interpreter takes it for the end of a
-    // command: a list with LF line ends would run its later lines unseen.
+    // In a CR LF list a line feed does not end a line, but the interpreter takes it for the end
+    // of a command: the rest of the line would run unseen.
     if (!state.Template.WriteMode && HoldsLineFeed(state.Command.View())) {
       state.CommandRefused = true;
       ReportNumber(dos, "Cannot run the command of list line ", state.LineNumber,
@@ -177,13 +204,14 @@ int EndRun(Dos& dos, RunnerState& state) {
 }
 
 int RunTovrik(Dos& dos, RunnerState& state) {
-  if (AsksForUsage(dos.CommandTail())) {
+  if (!TakeLeadingOptions(dos, state)) return state.Status;
+  if (AsksForUsage(state.TemplateTail)) {
     if (WriteUsage(dos) == DosError::None) return kExitSuccess;
     Report(dos, "Write error on ", kStandardOutputName);
     return kExitFailure;
   }
   if (StartUp(dos, state)) {
-    if (HasParameters(dos.CommandTail())) {
+    if (HasParameters(state.TemplateTail)) {
       ProcessList(dos, state);
     } else {
       WriteBanner(state);

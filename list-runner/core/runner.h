@@ -18,6 +18,11 @@ inline constexpr int kExitBreak = 255;
 
 // The whole state of a run, in fixed storage.
 struct RunnerState {
+  // From the leading words: the command tail after them, how list lines end (settled by the
+  // first line end when the list decides), and how many commands may run at once.
+  std::string_view TemplateTail;
+  ListLineEnds LineEnds = ListLineEnds::FromFirstLine;
+  unsigned Jobs = 1;
   Text80 InterpreterPath;
   Text80 TemplateText;
   TemplateState Template;
@@ -28,14 +33,18 @@ struct RunnerState {
   std::uint64_t LineNumber = 0;
   bool InterpreterFailed = false;
   bool CommandRefused = false;
-  // Whether the user was told that list lines end with CR LF.
+  // Whether the user was told that this list's lines end with CR LF.
   bool LineEndsExplained = false;
   int Status = kExitSuccess;
 };
 
-// Finds the interpreter, builds the template and opens the list and the output. False when the
-// run ends here: the template does not fit (nothing is opened then), the output cannot be opened,
-// or the list cannot (the message is then written).
+// Takes the leading words off the command tail. False, with the message reported and the usage
+// status set, when a value is missing or wrong; nothing is opened then.
+bool TakeLeadingOptions(Dos& dos, RunnerState& state);
+
+// Finds the interpreter, builds the template from TemplateTail and opens the list and the output.
+// False when the run ends here: the template does not fit (nothing is opened then), the output
+// cannot be opened, or the list cannot (the message is then written).
 bool StartUp(Dos& dos, RunnerState& state);
 
 // The banner of a run without parameters: an empty line, the program's name, its version.
@@ -53,8 +62,8 @@ void RunCommand(Dos& dos, RunnerState& state, std::string_view command);
 // reported. Gives the exit status.
 int EndRun(Dos& dos, RunnerState& state);
 
-// The whole program: the usage text for --help alone, or start-up, banner or list loop and end
-// steps. Gives the exit status.
+// The whole program: the leading words, then the usage text for --help alone, or start-up, banner
+// or list loop and end steps. Gives the exit status.
 int RunTovrik(Dos& dos, RunnerState& state);
 
 }  // namespace tovrik

@@ -91,7 +91,7 @@ DosError TextOutput::CutAtCtrlZ() {
 
 void TextOutput::WriteLine(std::string_view text) {
   Put(text);
-  Put("\r\n");
+  Put(lineFeedOnly_ ? "\n" : "\r\n");
   if (console_) Flush();
 }
 

@@ -45,7 +45,8 @@ class TextInput {
   DosError error_ = DosError::None;
 };
 
-// A text file written through a 128-byte buffer; lines end with CR LF. The console gets each
+// A text file written through a 128-byte buffer; lines end with CR LF, or LF alone when set so
+// (for lists and batch files of POSIX tools). The console gets each
 // line as soon as it is complete; a disk file or another device gets the buffer when it is full
 // and at Close(), so that a long run to a printer or the null device costs few calls.
 class TextOutput {
@@ -54,8 +55,10 @@ class TextOutput {
   // standard output. On a disk file a Ctrl-Z in the last 128 bytes is cut off with all after it.
   DosError Open(Dos& dos, std::string_view name);
 
-  // Writes `text` and CR LF. After a failed write nothing more is written; Error() tells.
+  // Writes `text` and the line end. After a failed write nothing more is written; Error() tells.
   void WriteLine(std::string_view text);
+  // LF alone ends the lines written from now on, or CR LF again.
+  void EndLinesWithLineFeedOnly(bool lineFeedOnly) { lineFeedOnly_ = lineFeedOnly; }
 
   DosError Error() const { return error_; }
   // Writes what the buffer holds and closes a named file; standard output stays open.
@@ -71,6 +74,7 @@ class TextOutput {
   bool device_ = false;
   bool console_ = false;
   bool open_ = false;
+  bool lineFeedOnly_ = false;
   std::array<std::uint8_t, kTextBufferSize> buffer_{};
   std::uint16_t count_ = 0;
   DosError error_ = DosError::None;

@@ -6,8 +6,8 @@
 
 namespace tovrik {
 
-// True when `--help` is the only parameter. No list makes sense of a template that starts with
-// it, so it asks for the usage text instead.
+// True when `--help` is the only parameter (after the leading words). No list makes sense of a
+// template that starts with it, so it asks for the usage text instead.
 bool AsksForUsage(std::string_view commandTail);
 
 // The short usage text on standard output, lines ended by LF as a terminal's user reads them.

@@ -81,7 +81,7 @@ TEST(TovrikFieldText, FieldsALineDoesNotHaveAreEmpty) {
 }
 
 // Reads lines the way the list loop does: until the end of the input or a Ctrl-Z.
-std::vector<std::string> ReadAll(const std::string& input) {
+std::vector<std::string> ReadAll(const std::string& input, ListLineEnds& ends) {
   MemoryDos dos;
   dos.standardInput.bytes = input;
   TextInput list;
@@ -89,13 +89,18 @@ std::vector<std::string> ReadAll(const std::string& input) {
   ListLineState state;
   std::vector<std::string> lines;
   while (list.Peek() != kEndOfText && list.Peek() != kCtrlZ) {
-    ReadListLine(list, state);
+    ReadListLine(list, ends, state);
     lines.emplace_back(state.ListLine.View());
   }
   return lines;
 }
 
-TEST(TovrikReadListLine, ReadsLinesUpToTheirCarriageReturn) {
+std::vector<std::string> ReadAll(const std::string& input) {
+  ListLineEnds ends = ListLineEnds::CrLf;
+  return ReadAll(input, ends);
+}
+
+TEST(TovrikReadListLine, CrLfLinesEndAtTheirCarriageReturn) {
   const std::string long300 = std::string(254, 'a') + "bcdef";
   const std::string exact255 = std::string(255, 'z');
   const std::string withLineFeeds = std::string("a\nb\nc");
@@ -134,14 +139,84 @@ TEST(TovrikReadListLine, LinesSpanningBufferBlocksAreWhole) {
   EXPECT_EQ(ReadAll(input), expected);
 }
 
+TEST(TovrikReadListLine, TheFirstLineEndDecidesHowLinesEnd) {
+  const std::string long300 = std::string(300, 'x');
+  const std::string exact255 = std::string(255, 'z');
+  struct Case {
+    std::string input;
+    std::vector<std::string> lines;
+    ListLineEnds decided;
+  };
+  const std::vector<Case> cases = {
+      {"one\ntwo\n", {"one", "two"}, ListLineEnds::Lf},
+      {"one\r\ntwo\r\n", {"one", "two"}, ListLineEnds::CrLf},
+      // Decided once: a later LF alone stays inside a CR LF list's line, as on DOS.
+      {"a\r\nb\nc\r\nd", {"a", "b\nc", "d"}, ListLineEnds::CrLf},
+      // In an LF list a CR before an LF is taken off; a CR elsewhere is part of the line.
+      {"a\nb\r\nc\rd\n\r\n", {"a", "b", "c\rd", ""}, ListLineEnds::Lf},
+      {"a\nb\r\r\nc\r", {"a", "b\r", "c\r"}, ListLineEnds::Lf},
+      // A lone CR first is a DOS line end.
+      {"a\rb\nc\r\n", {"a", "b\nc"}, ListLineEnds::CrLf},
+      {"\na\n", {"", "a"}, ListLineEnds::Lf},
+      {"\r\na\nb\r\n", {"", "a\nb"}, ListLineEnds::CrLf},
+      // The skipped end of a long first line is passed over to its real line end.
+      {long300 + "\nnext\n", {long300.substr(0, 255), "next"}, ListLineEnds::Lf},
+      {long300 + "\r\nnext\nmore\r\n", {long300.substr(0, 255), "next\nmore"}, ListLineEnds::CrLf},
+      {"a\n" + exact255 + "\r\nb", {"a", exact255, "b"}, ListLineEnds::Lf},
+      {"a\nb\x1A"
+       "c\n",
+       {"a", "b"},
+       ListLineEnds::Lf},
+      // Without a line end nothing is decided.
+      {"only", {"only"}, ListLineEnds::FromFirstLine},
+      {"", {}, ListLineEnds::FromFirstLine},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.input.substr(0, 40)));
+    ListLineEnds ends = ListLineEnds::FromFirstLine;
+    EXPECT_EQ(ReadAll(c.input, ends), c.lines);
+    EXPECT_EQ(ends, c.decided);
+  }
+}
+
+TEST(TovrikReadListLine, ForcedLineEndsHoldForTheWholeList) {
+  struct Case {
+    ListLineEnds ends;
+    std::vector<std::string> lines;
+  };
+  const std::string input = "a\rb\r\nc\nd\r\re";
+  const std::vector<Case> cases = {
+      {ListLineEnds::Lf, {"a\rb", "c", "d\r\re"}},
+      {ListLineEnds::CrLfOrLf, {"a", "b", "c", "d", "", "e"}},
+      {ListLineEnds::CrLf, {"a", "b", "c\nd", "", "e"}},
+  };
+  for (const Case& c : cases) {
+    ListLineEnds ends = c.ends;
+    EXPECT_EQ(ReadAll(input, ends), c.lines);
+    EXPECT_EQ(ends, c.ends);
+  }
+}
+
+TEST(TovrikReadListLine, ACarriageReturnAndItsLineFeedInTwoBlocksEndOneLfLine) {
+  // The CR is the last byte of the first 128-byte block.
+  const std::string middle(125, 'm');
+  ListLineEnds ends = ListLineEnds::FromFirstLine;
+  EXPECT_EQ(ReadAll("a\n" + middle + "\r\nnext\n", ends),
+            (std::vector<std::string>{"a", middle, "next"}));
+  ends = ListLineEnds::Lf;
+  EXPECT_EQ(ReadAll("a\n" + middle + "\rb\n", ends),
+            (std::vector<std::string>{"a", middle + "\rb"}));
+}
+
 TEST(TovrikReadListLine, SplitsEachLineAfresh) {
   MemoryDos dos;
   dos.standardInput.bytes = "a b c\r\nd\r\n";
   TextInput list;
   ASSERT_EQ(list.Open(dos, ""), DosError::None);
   ListLineState state;
-  ReadListLine(list, state);
-  ReadListLine(list, state);
+  ListLineEnds ends = ListLineEnds::FromFirstLine;
+  ReadListLine(list, ends, state);
+  ReadListLine(list, ends, state);
   EXPECT_EQ(FieldText(state, 1), "d");
   EXPECT_EQ(FieldText(state, 2), "");
 }

@@ -278,24 +278,24 @@ TEST_F(TovrikRunner, ATemplateThatDoesNotFitStopsTheRunBeforeAnythingIsOpened) {
   }
 }
 
+constexpr char kCrLfListHint[] =
+    "List lines end with CR LF, as the first line does; to end them at a line feed too, put "
+    "--crlf (or --lf for LF output) before the template";
+
 TEST_F(TovrikRunner, ACommandHoldingALineFeedIsNotRunAndTheListIsExplained) {
-  // What find gives: LF line ends, so the whole list is one line and @1 spans the names.
-  dos.standardInput.bytes = "a.sh\nb.sh\n\r\nc.sh\r\nd\ne.sh\r\n";
+  // A CR LF list with LF line ends further on: a line feed there stays inside the line.
+  dos.standardInput.bytes = "z.sh\r\na.sh\nb.sh\n\r\nc.sh\r\nd\ne.sh\r\n";
   EXPECT_EQ(Run("sh -n @1"), kExitFailure);
-  EXPECT_EQ(Tails(), std::vector<std::string>{"/C sh -n c.sh"});
+  EXPECT_EQ(Tails(), (std::vector<std::string>{"/C sh -n z.sh", "/C sh -n c.sh"}));
   EXPECT_EQ(dos.errorLines,
             (std::vector<std::string>{
-                "Cannot run the command of list line 1: it holds a line feed",
-                "List lines end with CR LF: convert a list with LF line ends first, for example "
-                "with sed 's/$/\\r/'",
-                "Cannot run the command of list line 3: it holds a line feed"}));
+                "Cannot run the command of list line 2: it holds a line feed", kCrLfListHint,
+                "Cannot run the command of list line 4: it holds a line feed"}));
 }
 
 TEST_F(TovrikRunner, AListLineHoldingALineFeedIsWarnedAboutOnce) {
   const std::vector<std::string> warning = {
-      "Warning: list line 2 holds a line feed, which does not end a line",
-      "List lines end with CR LF: convert a list with LF line ends first, for example with "
-      "sed 's/$/\\r/'"};
+      "Warning: list line 2 holds a line feed, which does not end a line", kCrLfListHint};
   const std::string list = "a b\r\nc d\ne f\r\ng h\ni\r\n";
   // Written as it is.
   dos.standardInput.bytes = list;
@@ -312,6 +312,132 @@ TEST_F(TovrikRunner, AListLineHoldingALineFeedIsWarnedAboutOnce) {
   EXPECT_EQ(RunTovrik(running, runState), kExitSuccess);
   EXPECT_EQ(running.executions.size(), 3u);
   EXPECT_EQ(running.errorLines, warning);
+}
+
+TEST_F(TovrikRunner, AnLfListRunsEachLineAndIsWrittenWithLfLines) {
+  // What ls and find give; a CR before an LF is taken off, a CR elsewhere stays.
+  const std::string list = "a.sh\nb c.sh\r\n\nd\re\n";
+  dos.standardInput.bytes = list;
+  EXPECT_EQ(Run("sh -n @1"), kExitSuccess);
+  EXPECT_EQ(Tails(), (std::vector<std::string>{"/C sh -n a.sh", "/C sh -n b", "/C sh -n ",
+                                               "/C sh -n d\re"}));
+  EXPECT_TRUE(dos.errorLines.empty());
+
+  MemoryDos writing;
+  writing.files["list"].bytes = list;
+  writing.files["out.sh"].bytes = "#!/bin/sh\n";
+  writing.commandTail = "@Ilist @Oout.sh @T mv @1 @1.old";
+  RunnerState runState;
+  EXPECT_EQ(RunTovrik(writing, runState), kExitSuccess);
+  EXPECT_EQ(writing.files["out.sh"].bytes,
+            "#!/bin/sh\n mv a.sh a.sh.old\n mv b b.old\n mv  .old\n mv d\re d\re.old\n");
+  EXPECT_TRUE(writing.errorLines.empty());
+}
+
+TEST_F(TovrikRunner, LeadingWordsForceTheLineEnds) {
+  struct Case {
+    std::string parameters;
+    std::string list;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      // A DOS batch file from an LF list.
+      {"--crlf @T del @1", "a\nb\n", " del a\r\n del b\r\n"},
+      // DOS lines: a CR alone ends one too.
+      {"--crlf @T del @1", "a\rb\r\nc", " del a\r\n del b\r\n del c\r\n"},
+      // An LF script from a CR LF list.
+      {"--lf @T rm @1", "a\r\nb\r\n", " rm a\n rm b\n"},
+      // An empty first line decides nothing against the leading word.
+      {"--lf [@1]@T", "\r\na\rb\n", "[]\n[a\rb]\n"},
+      {"--crlf [@1]@T", "\na\r\n", "[]\r\n[a]\r\n"},
+      // Without them, a list of one line without an end is written as DOS lines.
+      {"[@1]@T", "only", "[only]\r\n"},
+      {"--lf [@1]@T", "only", "[only]\n"},
+      // `--` ends the leading words: the template may start with one.
+      {"--lf -- --crlf=@1@T", "a\n", "--crlf=a\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameters + " on " + testing::PrintToString(c.list));
+    MemoryDos fresh;
+    fresh.standardInput.bytes = c.list;
+    fresh.commandTail = c.parameters;
+    RunnerState runState;
+    EXPECT_EQ(RunTovrik(fresh, runState), kExitSuccess);
+    EXPECT_EQ(fresh.standardOutput.bytes, c.output);
+    EXPECT_TRUE(fresh.errorLines.empty());
+  }
+}
+
+TEST_F(TovrikRunner, AWrongJobCountStopsTheRunBeforeAnythingIsOpened) {
+  struct Case {
+    std::string parameters;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"--jobs",
+       "--jobs needs a number of commands (0: one per processor); nothing was run or "
+       "written"},
+      {"--lf -j x @Iin @Oout del @1",
+       "-j needs a number of commands (0: one per processor), not \"x\"; nothing was run or "
+       "written"},
+      {"--jobs=-2 @Iin @Oout @T del @1",
+       "--jobs needs a number of commands (0: one per processor), not \"-2\"; nothing was run "
+       "or written"},
+      {"-j x --help",
+       "-j needs a number of commands (0: one per processor), not \"x\"; nothing "
+       "was run or written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameters);
+    MemoryDos fresh;
+    fresh.programs = {kShell};
+    fresh.SetEnvironment({"COMSPEC=C:\\COMMAND.COM"});
+    fresh.files["in"].bytes = "victim\r\n";
+    fresh.files["in"].readFailsAt = 0;
+    fresh.standardInput.readFailsAt = 0;
+    fresh.commandTail = c.parameters;
+    RunnerState runState;
+    EXPECT_EQ(RunTovrik(fresh, runState), kExitUsage);
+    EXPECT_EQ(fresh.errorLines, std::vector<std::string>{c.error});
+    EXPECT_EQ(fresh.standardOutput.bytes, "");
+    EXPECT_TRUE(fresh.executions.empty());
+    EXPECT_EQ(fresh.files.size(), 1u);  // no output file made
+    EXPECT_EQ(fresh.OpenHandles(), 0u);
+  }
+}
+
+TEST_F(TovrikRunner, TheTemplateIsWhatFollowsTheLeadingWords) {
+  // The job count is kept for the run; the template alone counts against its 79 characters.
+  const std::string words79 = "@T " + std::string(76, 'w');
+  dos.standardInput.bytes = "x\n";
+  EXPECT_EQ(Run("-j 3 --lf " + words79), kExitSuccess);
+  EXPECT_EQ(state->Jobs, 3u);
+  EXPECT_EQ(dos.standardOutput.bytes, " " + std::string(76, 'w') + "\n");
+
+  MemoryDos tooLong;
+  tooLong.commandTail = "--lf " + words79 + "w";
+  RunnerState runState;
+  EXPECT_EQ(RunTovrik(tooLong, runState), kExitUsage);
+  EXPECT_EQ(
+      tooLong.errorLines,
+      std::vector<std::string>{
+          "Template too long: 80 characters where at most 79 fit; nothing was run or written"});
+}
+
+TEST_F(TovrikRunner, LeadingWordsAloneShowTheBannerOrTheUsage) {
+  dos.standardInput.readFailsAt = 0;  // a read would be reported
+  EXPECT_EQ(Run("-j 2 --crlf --"), kExitSuccess);
+  EXPECT_EQ(dos.standardOutput.bytes,
+            "\r\nTovrik, a command for each line of a list\r\nVersion 1.1\r\n");
+  EXPECT_TRUE(dos.errorLines.empty());
+
+  MemoryDos help;
+  help.standardInput.readFailsAt = 0;
+  help.commandTail = "--lf --help";
+  RunnerState runState;
+  EXPECT_EQ(RunTovrik(help, runState), kExitSuccess);
+  EXPECT_TRUE(help.standardOutput.bytes.starts_with("Usage: tovrik "));
+  EXPECT_TRUE(help.errorLines.empty());
 }
 
 TEST_F(TovrikRunner, AListFromTheConsoleIsAnnouncedWithHowToEndIt) {
@@ -344,7 +470,7 @@ TEST_F(TovrikRunner, HelpAloneWritesTheUsageAndReadsNothing) {
   dos.standardInput.readFailsAt = 0;  // a read would be reported
   EXPECT_EQ(Run(" --help "), kExitSuccess);
   EXPECT_TRUE(dos.standardOutput.bytes.starts_with(
-      "Usage: tovrik [@Ilist] [@Ooutput] [@T] template words...\n"));
+      "Usage: tovrik [--crlf|--lf] [-j N] [--] [@Ilist] [@Ooutput] [@T] template...\n"));
   EXPECT_EQ(dos.standardOutput.bytes.find('\r'), std::string::npos);
   EXPECT_TRUE(dos.errorLines.empty());
   EXPECT_TRUE(dos.executions.empty());
