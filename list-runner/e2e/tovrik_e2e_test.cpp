@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -202,32 +203,97 @@ TEST_F(TovrikProgram, ATemplateThatDoesNotFitEndsTheRunBeforeAnythingIsDone) {
   EXPECT_FALSE(Exists("gen"));
 }
 
-TEST_F(TovrikProgram, ALineFeedInAListLineIsNeverRunAndExplained) {
-  // What `find` gives: LF line ends, so the whole list is one line.
-  const std::string list = "a.sh\nb.sh\n";
+TEST_F(TovrikProgram, ALineFeedInACrLfListLineIsNeverRunAndExplained) {
+  // The first line ends with CR LF, so the LF alone further on stays inside a line.
+  const std::string list = "x.sh\r\na.sh\nb.sh\r\n";
   const std::string explanation =
-      "List lines end with CR LF: convert a list with LF line ends first, for example with "
-      "sed 's/$/\\r/'\n";
+      "List lines end with CR LF, as the first line does; to end them at a line feed too, put "
+      "--crlf (or --lf for LF output) before the template\n";
   const ProgramRun run = Run({"echo", "@1", ">>log"}, list);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.errors,
-            "Cannot run the command of list line 1: it holds a line feed\n" + explanation);
-  EXPECT_FALSE(Exists("log"));
+            "Cannot run the command of list line 2: it holds a line feed\n" + explanation);
+  EXPECT_EQ(File("log"), "x.sh\n");
 
   const ProgramRun written = Run({"[@L]@T"}, list);
   EXPECT_EQ(written.status, 0);
-  EXPECT_EQ(written.output, "[a.sh\nb.sh\n]\r\n");
+  EXPECT_EQ(written.output, "[x.sh]\r\n[a.sh\nb.sh]\r\n");
   EXPECT_EQ(written.errors,
-            "Warning: list line 1 holds a line feed, which does not end a line\n" + explanation);
+            "Warning: list line 2 holds a line feed, which does not end a line\n" + explanation);
 
-  // The advice works: converted, each name is a line of its own.
-  const ProgramRun converted =
-      Run({"echo", "@1", ">>log"},
-          dostest::runCommand("printf '" + list + "' | sed 's/$/\\r/'").output);
-  EXPECT_EQ(converted.status, 0);
-  EXPECT_EQ(converted.errors, "");
-  EXPECT_EQ(File("log"), "a.sh\nb.sh\n");
+  // The advice works: each name is a line of its own, the written lines stay DOS lines.
+  std::filesystem::remove(scratch / "log");
+  const ProgramRun advised = Run({"--crlf", "echo", "@1", ">>log"}, list);
+  EXPECT_EQ(advised.status, 0);
+  EXPECT_EQ(advised.errors, "");
+  EXPECT_EQ(File("log"), "x.sh\na.sh\nb.sh\n");
+}
+
+TEST_F(TovrikProgram, TheNamesLsWritesAreRunOneByOne) {
+  std::filesystem::create_directory(scratch / "in");
+  for (const char* name : {"in/a.txt", "in/b.txt", "in/c d.txt"})
+    Put(name, "");
+  // Piped from ls, and as a file ls wrote; the commands run in the scratch directory.
+  const dostest::CommandResult piped =
+      dostest::runCommand("cd " + dostest::shellQuote(scratch.path()) +
+                          " && ls in | LC_ALL=C COMSPEC=/bin/sh timeout 30 " +
+                          dostest::shellQuote(TOVRIK_PROGRAM) + " echo =@L= '>>log'");
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.output, "");
+  EXPECT_EQ(File("log"), "=a.txt=\n=b.txt=\n=c d.txt=\n");
+
+  ASSERT_EQ(
+      dostest::runCommand("cd " + dostest::shellQuote(scratch.path()) + " && ls in > names").status,
+      0);
+  const ProgramRun fromFile = Run({"@Inames", "echo", "-@1-", ">>log"});
+  EXPECT_EQ(fromFile.status, 0);
+  EXPECT_EQ(fromFile.errors, "");
+  EXPECT_EQ(File("log"), "=a.txt=\n=b.txt=\n=c d.txt=\n-a.txt-\n-b.txt-\n-c-\n");
+}
+
+TEST_F(TovrikProgram, AScriptWrittenFromAnLfListRunsUnderSh) {
+  std::filesystem::create_directory(scratch / "in");
+  for (const char* name : {"in/a.txt", "in/b.txt"})
+    Put(name, "");
+  const std::string inScratch = "cd " + dostest::shellQuote(scratch.path()) + " && ";
+  const dostest::CommandResult written =
+      dostest::runCommand(inScratch + "ls in | timeout 30 " + dostest::shellQuote(TOVRIK_PROGRAM) +
+                          " @Omove.sh @T mv in/@1 in/@1.old");
+  EXPECT_EQ(written.status, 0);
+  EXPECT_EQ(written.output, "");
+  EXPECT_EQ(File("move.sh"), " mv in/a.txt in/a.txt.old\n mv in/b.txt in/b.txt.old\n");
+
+  const dostest::CommandResult moved = dostest::runCommand(inScratch + "timeout 30 sh move.sh");
+  EXPECT_EQ(moved.status, 0);
+  EXPECT_EQ(moved.output, "");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch / "in"))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  // Without a CR at the end of the script's lines, the names have none either.
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt.old", "b.txt.old"}));
+}
+
+TEST_F(TovrikProgram, CrlfWritesADosBatchFileFromAnLfList) {
+  const ProgramRun r = Run({"--crlf", "@Odel.bat", "@T", "del", "@1"}, "a.bak\nb.bak\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.errors, "");
+  EXPECT_EQ(File("del.bat"), " del a.bak\r\n del b.bak\r\n");
+  // And --lf a script from a DOS list.
+  const ProgramRun lf = Run({"--lf", "@Orm.sh", "@T", "rm", "@1"}, "a.bak\r\nb.bak\r\n");
+  EXPECT_EQ(lf.status, 0);
+  EXPECT_EQ(File("rm.sh"), " rm a.bak\n rm b.bak\n");
+}
+
+TEST_F(TovrikProgram, AWrongJobCountRunsNothing) {
+  const ProgramRun r = Run({"--jobs", "x", "echo", "@1", ">>log"}, "a\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.errors,
+            "--jobs needs a number of commands (0: one per processor), not \"x\"; nothing was run "
+            "or written\n");
+  EXPECT_FALSE(Exists("log"));
 }
 
 TEST_F(TovrikProgram, StandardStreamsClosedAtStartFailLikeAnyOther) {
@@ -268,7 +334,7 @@ TEST_F(TovrikProgram, HelpAloneShowsTheUsage) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.errors, "");
   EXPECT_EQ(r.output,
-            "Usage: tovrik [@Ilist] [@Ooutput] [@T] template words...\n"
+            "Usage: tovrik [--crlf|--lf] [-j N] [--] [@Ilist] [@Ooutput] [@T] template...\n"
             "Runs the template, filled in from each line of the list, as a command.\n"
             "  @1 ... @9  field 1 to 9 of the line, split at blanks and commas\n"
             "             (a field in double quotes may hold both: \"a, b\")\n"
@@ -277,7 +343,15 @@ TEST_F(TovrikProgram, HelpAloneShowsTheUsage) {
             "  @Iname     read the list from the file name (default: standard input)\n"
             "  @Oname     append the output to the file name (default: standard output)\n"
             "  {...}      literal text, @ included\n"
-            "List lines end with CR LF; a Ctrl-Z ends the list. Each command runs as\n"
+            "Before the template:\n"
+            "  --lf       list and output lines end with LF (a CR before it is dropped)\n"
+            "  --crlf     output lines end with CR LF, list lines with CR LF, CR or LF\n"
+            "  -j N, --jobs N\n"
+            "             runs up to N commands at once (0: one per processor), output\n"
+            "             kept in list order\n"
+            "  --         ends these words: the template follows\n"
+            "Otherwise the list's first line end decides: LF alone, or CR LF as on DOS.\n"
+            "A Ctrl-Z ends the list. Each command runs as\n"
             "$COMSPEC -c COMMAND, or /bin/sh -c COMMAND when COMSPEC is not set.\n"
             "The template holds at most 79 characters, a command 80. More in tovrik(1).\n");
 }
