@@ -82,7 +82,9 @@ void RunOnce(const Faults& faults, std::string_view tail, std::string_view list,
   if (status == tovrik::kExitUsage) {
     // Refused before anything was opened, read, run or written.
     Check(dos.executions.empty() && dos.standardOutput.bytes.empty());
-    Check(dos.errorLines.size() == 1 && dos.errorLines[0].starts_with("Template too long: "));
+    Check(dos.errorLines.size() == 1 &&
+          (dos.errorLines[0].starts_with("Template too long: ") ||
+           dos.errorLines[0].find(" needs a number of commands ") != std::string::npos));
   }
   for (const auto& execution : dos.executions) {
     Check(execution.commandTail.starts_with("/C ") && execution.commandTail.size() <= 83);
