@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Shows tovrik on the bundled list demo/files.lst: running a command per line, writing a batch
-# file with @T, running that file's lines, and a list from a pipe. Usage: demo.sh BUILD_DIR
+# file with @T, running that file's lines, lists from pipes (CR LF and LF). Usage: demo.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -41,3 +41,11 @@ echo
 echo "A list from standard input, and braces keeping an @ literal:"
 printf '\n$ printf '"'"'alpha\\r\\nbeta\\r\\n'"'"' | %s echo {@} @1\n' "$tovrik"
 printf 'alpha\r\nbeta\r\n' | "$tovrik" echo {@} @1
+
+echo
+echo "An LF list from ls: LF lines in, and a script for sh written with LF lines out."
+printf '\n$ ls -- *.old | %s @Oundo.sh @T mv %s %s\n' "$tovrik" "'\"@L\"'" "'\"@L.back\"'"
+ls -- *.old | "$tovrik" @Oundo.sh @T mv '"@L"' '"@L.back"'
+show cat -v undo.sh
+show sh undo.sh
+show ls
