@@ -3,7 +3,7 @@
 # offered after an @.
 _tovrik() {
   local cur prev words cword
-  _init_completion || return
+  _init_completion -n = || return
 
   # Where the template begins: after the leading options and their values.
   local i=1
