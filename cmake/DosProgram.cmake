@@ -127,15 +127,21 @@ function(dos_layers name)
   endif()
 endfunction()
 
-# dos_program(<program> MAIN <source> LINKS <targets>... [MANUAL <page.1>])
-# The executable <program>, installed with its manual page.
+# dos_program(<program> MAIN <source> LINKS <targets>... [MANUAL <page.1>]
+#             [COMPLETION <script.bash>])
+# The executable <program>, installed with its manual page and its bash completion, which
+# bash-completion loads by the program's name.
 function(dos_program program)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "MAIN;MANUAL" "LINKS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "MAIN;MANUAL;COMPLETION" "LINKS")
   add_executable(${program} ${arg_MAIN})
   target_link_libraries(${program} PRIVATE ${arg_LINKS})
   install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   if(arg_MANUAL)
     install(FILES ${arg_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+  if(arg_COMPLETION)
+    install(FILES ${arg_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+            RENAME ${program})
   endif()
 endfunction()
 

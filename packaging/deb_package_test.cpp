@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -111,12 +112,20 @@ TEST_F(DebPackage, ControlNamesThePackageItsSectionAndTheLibrariesItNeeds) {
   }
 }
 
-TEST_F(DebPackage, HoldsEachProgramAndItsCompressedPageOnly) {
+// The commands that take words worth completing; tarvin takes none.
+const std::vector<std::string> kCompletedPrograms = {"kwendar", "tovrik", "tarvin-render"};
+const std::string kCompletions = "usr/share/bash-completion/completions/";
+const std::string kMimeType = "usr/share/mime/packages/kwendar.xml";
+
+TEST_F(DebPackage, HoldsEachProgramItsCompressedPageCompletionsAndFileType) {
   std::set<std::string> expected;
   for (const FirstRun& run : firstRuns()) {
     expected.insert("usr/bin/" + run.program);
     expected.insert("usr/share/man/man1/" + run.program + ".1.gz");
   }
+  for (const std::string& program : kCompletedPrograms)
+    expected.insert(kCompletions + program);
+  expected.insert(kMimeType);
   std::set<std::string> found;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root())) {
     if (!entry.is_directory()) {
@@ -151,6 +160,108 @@ TEST_F(DebPackage, ManualPagesOpenWithMan) {
     EXPECT_NE(shown.output.find("\nNAME\n       " + run.program + " - "), std::string::npos)
         << shown.output;
   }
+}
+
+// What bash-completion offers for `line` (the word to complete is its last, empty when the line
+// ends in a blank), sorted, one per line. bash-completion finds the installed completion
+// through XDG_DATA_DIRS, as it finds those of /usr/share, and runs in `directory`.
+std::string completions(const std::string& root, const std::string& directory,
+                        const std::string& line) {
+  static const char* const kScript = R"(
+    root=$1 line=$2
+    export XDG_DATA_DIRS=$root/usr/share BASH_COMPLETION_USER_DIR=$root/none PATH=$root/usr/bin:$PATH
+    source /usr/share/bash-completion/bash_completion || exit 3
+    read -ra COMP_WORDS <<< "$line"
+    [[ $line == *' ' ]] && COMP_WORDS+=('')
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) COMP_LINE=$line COMP_POINT=${#line}
+    __load_completion "${COMP_WORDS[0]}" || exit 4
+    spec=$(complete -p "${COMP_WORDS[0]}") && function=${spec##*-F } && function=${function%% *}
+    COMPREPLY=()
+    "$function" "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    if ((${#COMPREPLY[@]})); then printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort; fi
+  )";
+  const ProgramRun ran = dostest::runProgram({.program = "/bin/bash",
+                                              .arguments = {"-c", kScript, "bash", root, line},
+                                              .directory = directory});
+  EXPECT_EQ(ran.status, 0) << line << ": " << ran.errors;
+  return ran.output;
+}
+
+TEST_F(DebPackage, BashCompletesEachProgramFromItsInstalledPlace) {
+  const std::string files = *scratch_ / "files";
+  std::filesystem::create_directories(files + "/docs");
+  for (const char* name : {"notes.kwz", "notes.txt", "labels.prn", "labels.pdf"}) {
+    std::ofstream(files + "/" + name) << "x";
+  }
+  struct Case {
+    std::string line;
+    std::string offered;
+  };
+  const std::vector<Case> cases = {
+      {"kwendar --v", "--version\n"},
+      {"kwendar -q", "-q\n"},
+      {"kwendar -d ", "docs\nnotes.kwz\n"},  // restoring: compressed files and folders
+      {"kwendar -e ", "docs\nlabels.pdf\nlabels.prn\nnotes.kwz\nnotes.txt\n"},
+      {"kwendar -d notes.kwz notes.txt ", ""},  // two names at most
+      {"tovrik --", "--\n--crlf\n--help\n--jobs\n--lf\n"},
+      {"tovrik @Inot", "@Inotes.kwz\n@Inotes.txt\n"},
+      {"tovrik @T @Olab", "@Olabels.pdf\n@Olabels.prn\n"},
+      {"tovrik --lf @T echo @", "@1\n@2\n@3\n@4\n@5\n@6\n@7\n@8\n@9\n@I\n@L\n@O\n@T\n"},
+      {"tovrik --jobs 2 @Inotes.txt echo notes.t", "notes.txt\n"},
+      {"tarvin-render --lo", "--look=\n"},
+      {"tarvin-render --look ", "dots\nsmooth\n"},
+      {"tarvin-render labels.prn ", "docs\nlabels.pdf\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(completions(root(), files, c.line), c.offered) << c.line;
+  }
+  // The first template word is a command, found on the PATH.
+  EXPECT_NE(completions(root(), files, "tovrik @T ech").find("echo\n"), std::string::npos);
+  // Label stock comes from the template database, a hyphen for each blank.
+  const std::string stock = completions(root(), files, "tarvin-render --sheet Avery-516");
+  EXPECT_NE(stock.find("Avery-5161\n"), std::string::npos) << stock;
+  EXPECT_EQ(stock.find(' '), std::string::npos) << stock;
+}
+
+// shared-mime-info's database made from the installed type, with the system's own types
+// behind it: a compressed file is known by its name and, without one, by its first bytes.
+TEST_F(DebPackage, FileManagersKnowCompressedFilesByNameAndContent) {
+  for (const char* tool : {"/usr/bin/update-mime-database", "/usr/bin/gio"}) {
+    ASSERT_TRUE(std::filesystem::exists(tool)) << tool << " is missing: run scripts/setup.sh";
+  }
+  const std::string share = *scratch_ / "mime-share";
+  std::filesystem::create_directories(share + "/mime/packages");
+  std::filesystem::copy_file(root() + "/" + kMimeType, share + "/mime/packages/kwendar.xml");
+  const ProgramRun updated = dostest::runProgram(
+      {.program = "/usr/bin/update-mime-database", .arguments = {share + "/mime"}});
+  ASSERT_EQ(updated.status, 0) << updated.errors;
+
+  const std::string files = *scratch_ / "typed";
+  std::filesystem::create_directories(files);
+  std::ofstream(files + "/plain") << "just some words\n";
+  const ProgramRun compressed =
+      dostest::runProgram({.program = root() + "/usr/bin/kwendar",
+                           .arguments = {"-e", "-", files + "/archive.kwz"},
+                           .input = "just some words\n"});
+  ASSERT_EQ(compressed.status, 0) << compressed.errors;
+  std::filesystem::copy_file(files + "/archive.kwz", files + "/archive");
+
+  const auto typeOf = [&](const std::string& name) {
+    const ProgramRun info = dostest::runProgram(
+        {.program = "/usr/bin/gio",
+         .arguments = {"info", "-a", "standard::content-type", files + "/" + name},
+         .environment = {"XDG_DATA_HOME=" + *scratch_ / "no-user-types",
+                         "XDG_DATA_DIRS=" + share + ":/usr/share"}});
+    EXPECT_EQ(info.status, 0) << info.errors;
+    const std::string key = "standard::content-type: ";
+    const size_t at = info.output.find(key);
+    return at == std::string::npos
+               ? info.output
+               : info.output.substr(at + key.size(), info.output.find('\n', at) - at - key.size());
+  };
+  EXPECT_EQ(typeOf("archive.kwz"), "application/x-kwendar");
+  EXPECT_EQ(typeOf("archive"), "application/x-kwendar");
+  EXPECT_EQ(typeOf("plain"), "text/plain");
 }
 
 }  // namespace
