@@ -101,8 +101,14 @@ std::string tarvinCommand(const std::string& drive, const std::string& printer) 
          shellQuote(TARVIN_PROGRAM);
 }
 
-// Whether `word` stands on the screen as a word of its own.
-bool showsWord(TmuxTerminal& terminal, const std::string& word) {
+// What the shell prints after tarvin has ended: its status, the terminal's settings, and this
+// line once they are all on the screen.
+const std::string kAfterTarvin = "; echo EXIT=$?; stty -a; echo SETTINGS-SHOWN";
+
+// Whether `word` stands on the screen as a word of its own among the terminal's settings that
+// kAfterTarvin shows: they are waited for, since the status comes first.
+bool settingsShow(TmuxTerminal& terminal, const std::string& word) {
+  if (!terminal.waitForText("SETTINGS-SHOWN")) return false;
   for (const std::string& row : terminal.screen()) {
     std::istringstream words(row);
     std::string found;
@@ -203,7 +209,7 @@ class TarvinTerminal : public ::testing::Test {
   std::string inScratch(const std::string& drive = "disk", const std::string& printer = "out.prn",
                         const std::string& redirect = "") const {
     return "cd " + shellQuote(scratch.path()) + " && " + tarvinCommand(drive, printer) + redirect +
-           "; echo EXIT=$?; stty -a";
+           kAfterTarvin;
   }
 
   // The names in the scratch folder, sorted.
@@ -349,7 +355,7 @@ TEST_F(TarvinTerminal, FailingPrinterCommandIsAFaultAndReportedAtTheEnd) {
   EXPECT_FALSE(terminal.shows("Label printed to"));
   terminal.keys("Escape");  // one answer: the rest and the reset are dropped
   ASSERT_TRUE(terminal.waitForText("EXIT=0"));
-  EXPECT_TRUE(showsWord(terminal, "icanon")) << "the terminal was not given back";
+  EXPECT_TRUE(settingsShow(terminal, "icanon")) << "the terminal was not given back";
   EXPECT_EQ(dostest::readFile(scratch / "errors.txt"),
             "tarvin: the printer command \"echo no printer >&2; echo here >&2; exit 3\" failed "
             "with exit status 3; its last error output:\nno printer\nhere\n");
@@ -390,7 +396,7 @@ TEST_F(TarvinTerminal, PrinterFileAtTheSizeLimitIsOutOfPaper) {
   TmuxTerminal terminal("cd " + shellQuote(scratch.path()) +
                             " && TARVIN_A=disk.img TARVIN_PRN=labels.prn sh -c 'ulimit -f 2 && "
                             "exec \"$0\"' " +
-                            shellQuote(TARVIN_PROGRAM) + "; echo EXIT=$?; stty -a",
+                            shellQuote(TARVIN_PROGRAM) + kAfterTarvin,
                         90, 30);
   ASSERT_TRUE(terminal.waitForText(kMenuHelp));
   terminal.keys("Space");
@@ -398,7 +404,7 @@ TEST_F(TarvinTerminal, PrinterFileAtTheSizeLimitIsOutOfPaper) {
   terminal.keys("Escape");
   ASSERT_TRUE(terminal.waitForText("EXIT=0"));
   EXPECT_EQ(dostest::readFile(scratch / "labels.prn").size(), 1024u);
-  EXPECT_TRUE(showsWord(terminal, "icanon"));
+  EXPECT_TRUE(settingsShow(terminal, "icanon"));
 }
 
 TEST_F(TarvinTerminal, PdfTargetGetsAPagePerLabelAndTheConfirmationNamesIt) {
@@ -610,8 +616,8 @@ TEST_F(TarvinTerminal, SignalsGiveTheTerminalBack) {
     ASSERT_GT(tarvin, 0) << "tarvin's process not found";
     ::kill(tarvin, c.signal);
     ASSERT_TRUE(terminal.waitForText(c.exit));
-    EXPECT_FALSE(showsWord(terminal, "-icanon")) << "left in raw mode";
-    EXPECT_TRUE(showsWord(terminal, "icanon")) << "no terminal settings shown";
+    EXPECT_FALSE(settingsShow(terminal, "-icanon")) << "left in raw mode";
+    EXPECT_TRUE(settingsShow(terminal, "icanon")) << "no terminal settings shown";
   }
 }
 

@@ -1,6 +1,7 @@
 // The printer as the host gives it to the program: the printer bytes go out
-// raw to a file, device or command (PrinterPort), or are drawn as labels
-// into a PDF or PNG file (RenderingPrinter).
+// raw to a file, device or command (PrinterPort), or are laid out as labels
+// (FormPrinter) drawn into a PDF or PNG file (RenderingPrinter) or sent to a
+// print queue (QueuePrinter).
 #pragma once
 
 #include <string>

@@ -8,7 +8,6 @@
 
 #include "label_sheet.h"
 #include "page_encoding.h"
-#include "render_file.h"
 #include "sheet_encoding.h"
 
 namespace tarvin {
@@ -59,24 +58,9 @@ struct Destination {
 
 QueuePrinter::QueuePrinter(std::string queue, std::optional<SheetChoice> sheet,
                            render::RenderLimits limits)
-    : queue_(std::move(queue)), sheet_(std::move(sheet)), printer_(limits) {
+    : FormPrinter(limits), queue_(std::move(queue)), sheet_(std::move(sheet)) {
   if (sheet_) sheetStart_ = sheet_->start;
   shownQueue_ = queue_.empty() ? "the default queue" : queue_;
-}
-
-PrinterStatus QueuePrinter::write(uint8_t byte) {
-  if (undelivered_) {
-    if (byte == *undelivered_) return deliver();
-    giveUp();
-  }
-  if (!printer_.feed({&byte, 1})) {
-    failureReport_ =
-        "cannot print to " + shownQueue_ + ": " + render::renderProblem(printer_) + "\n";
-    return PrinterStatus::OutOfPaper;
-  }
-  if (printer_.lastPageOpen() || printer_.pages().size() == settled_) return PrinterStatus::Ok;
-  undelivered_ = byte;
-  return deliver();
 }
 
 PrinterStatus QueuePrinter::deliver() {
@@ -97,7 +81,6 @@ PrinterStatus QueuePrinter::deliver() {
     }
     ++settled_;
   }
-  undelivered_.reset();
   return PrinterStatus::Ok;
 }
 
@@ -195,12 +178,6 @@ PrinterStatus QueuePrinter::sendJob(const std::vector<uint8_t>& pdf, double widt
   return PrinterStatus::Ok;
 }
 
-void QueuePrinter::giveUp() {
-  failureReport_ = deliveryError_;
-  undelivered_.reset();
-  settled_ = printer_.pages().size();
-}
-
 std::string QueuePrinter::lastFormNotice() const {
   // A roll's label fills its sheet: it is sent at once.
   if (sheet_ && cellsPerSheet() > 1) {
@@ -214,7 +191,7 @@ std::string QueuePrinter::lastFormNotice() const {
 }
 
 void QueuePrinter::close() {
-  if (undelivered_) giveUp();
+  FormPrinter::close();
   if (!sheet_ || onSheet_.empty()) return;
   if (sendSheet() != PrinterStatus::Ok) {
     failureReport_ += "the sheet of " + std::to_string(onSheet_.size()) +

@@ -42,25 +42,11 @@ PrinterStatus faultOf(int error) {
 
 RenderingPrinter::RenderingPrinter(std::string target, render::RenderLimits limits,
                                    std::optional<SheetChoice> sheet)
-    : target_(std::move(target)), sheet_(std::move(sheet)), printer_(limits) {
+    : FormPrinter(limits), target_(std::move(target)), sheet_(std::move(sheet)) {
   // Every PDF page drawn takes and frees the compressor's buffers. Handing that memory back
   // to the system each time, with the address-space flushes it brings, costs several times
   // the drawing once a run has tens of labels (100 ms instead of 17 for the 100th).
   mallopt(M_TRIM_THRESHOLD, kKeptFreeMemory);
-}
-
-PrinterStatus RenderingPrinter::write(uint8_t byte) {
-  if (undelivered_) {
-    if (byte == *undelivered_) return deliver();
-    giveUp();  // the fault was answered otherwise
-  }
-  if (!printer_.feed({&byte, 1})) {
-    failureReport_ = "cannot write " + target_ + ": " + render::renderProblem(printer_) + "\n";
-    return PrinterStatus::OutOfPaper;
-  }
-  if (printer_.lastPageOpen() || printer_.pages().size() == settled_) return PrinterStatus::Ok;
-  undelivered_ = byte;
-  return deliver();
 }
 
 PrinterStatus RenderingPrinter::deliver() {
@@ -91,15 +77,7 @@ PrinterStatus RenderingPrinter::deliver() {
     deliveryError_ = error + "\n";
     return faultOf(reason);
   }
-  settled_ = printer_.pages().size();
-  undelivered_.reset();
   return PrinterStatus::Ok;
-}
-
-void RenderingPrinter::giveUp() {
-  failureReport_ = deliveryError_;
-  undelivered_.reset();
-  settled_ = printer_.pages().size();
 }
 
 bool RenderingPrinter::writeSheets(size_t firstNew, std::string& error) const {
@@ -128,10 +106,6 @@ std::string RenderingPrinter::lastForm() const {
     return render::pngPagePath(target_, delivered_.size());
   }
   return target_ + " (page " + std::to_string(delivered_.size()) + ")";
-}
-
-void RenderingPrinter::close() {
-  if (undelivered_) giveUp();
 }
 
 }  // namespace tarvin

@@ -1,0 +1,50 @@
+// A printer port that lays the bytes out as the 9-pin printer would print them and hands each
+// form it completes (a label, ended by its form feed) on at once, to a file or a print queue.
+// A form the target did not take is a printer fault; it is kept for the same byte offered
+// again (a retry) and given up once another byte comes instead, or at close().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "escp_printer.h"
+#include "host_printer.h"
+#include "render_options.h"
+
+namespace tarvin {
+
+class FormPrinter : public HostPrinter {
+ public:
+  // How the characters are drawn from now on (render_options.h); smooth until set.
+  void setLook(render::Look look) { options_.look = look; }
+
+  PrinterStatus write(uint8_t byte) final;
+  // A form the target did not take is given up.
+  void close() override;
+  const std::string& failureReport() const final { return failureReport_; }
+
+ protected:
+  explicit FormPrinter(render::RenderLimits limits) : printer_(limits) {}
+
+  // Hands on the forms of printer_ from settled_ to the last. A target that takes them one by
+  // one moves settled_ past each; on a fault, deliveryError_ says why.
+  virtual PrinterStatus deliver() = 0;
+  // "cannot write labels.pdf", "cannot print to QUEUE": how a failure's report begins.
+  virtual std::string cannotReach() const = 0;
+
+  render::RenderOptions options_;
+  render::EscpPrinter printer_;
+  size_t settled_ = 0;         // forms handed on or given up
+  std::string deliveryError_;  // why the target did not take a form, ending in a line feed
+  std::string failureReport_;
+
+ private:
+  PrinterStatus deliverAll();
+  void giveUp();
+
+  std::optional<uint8_t> undelivered_;  // the byte that completed forms the target did not take
+};
+
+}  // namespace tarvin
