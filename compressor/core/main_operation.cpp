@@ -93,11 +93,13 @@ class MainOperation {
   DosHandles& handles() { return progress_ ? static_cast<DosHandles&>(*progress_) : dos_; }
 
   // Only in the POSIX form, and only where the line disturbs nothing: standard error is a
-  // terminal, and neither the input nor the output is one.
+  // terminal, and neither the input nor the output is one. A filter without names is a part
+  // of a pipeline whose other parts may write to the same terminal (tar -xv lists its files
+  // there while kwendar -d feeds it), so it shows nothing.
   bool showsProgress() {
     return line_.form == CommandForm::Posix && !line_.quiet && !line_.noisy &&
-           dos_.isTerminal(kStandardError) && !dos_.isTerminal(run_.inputHandle) &&
-           !dos_.isTerminal(run_.outputHandle);
+           !line_.names.empty() && dos_.isTerminal(kStandardError) &&
+           !dos_.isTerminal(run_.inputHandle) && !dos_.isTerminal(run_.outputHandle);
   }
 
   // Creates the output, or the temporary file when an existing one is to be replaced; gives

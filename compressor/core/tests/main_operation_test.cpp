@@ -479,6 +479,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgressTest,
                                            ProgressCase{{"-eq", "big", "out"}, true, false},
                                            ProgressCase{{"big", "out", "/e"}, true, false, true}));
 
+// A filter without names is a part of a pipeline (tar -I runs kwendar -d so) and shows no
+// line; the same run with "-" for its names is asked for by a person, and shows it.
+TEST_F(MainOperationTest, AFilterWithoutNamesShowsNoProgress) {
+  const struct {
+    Words arguments;
+    bool shown;
+  } cases[] = {{{"-e"}, false}, {{"-f"}, false}, {{"-e", "-", "-"}, true}, {{"-ef", "-"}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    FakeDosHandles handles;
+    FakeDosFiles names(handles);
+    handles.file(kStandardInput)->bytes.assign(100000, 'x');
+    handles.file(kStandardError)->terminal = true;
+    handles.setClock(0, 1000);
+    EXPECT_EQ(runKwendar(c.arguments, handles, names), 0);
+    EXPECT_EQ(handles.errorText().find(" bytes") != std::string::npos, c.shown)
+        << ::testing::PrintToString(handles.errorText());
+  }
+}
+
 TEST_F(MainOperationTest, ProgressDigitsTakeThePlaceOfTheLine) {
   files.add("big", std::string(100000, 'x'));
   dos.file(kStandardError)->terminal = true;
