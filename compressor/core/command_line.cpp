@@ -54,6 +54,11 @@ bool applyFlag(char typed, CommandLine& line) {
       if (line.form != CommandForm::Posix) return false;
       line.quiet = true;
       return true;
+    case 'v':
+      // Only the POSIX form is silent by default.
+      if (line.form != CommandForm::Posix) return false;
+      line.verbose = true;
+      return true;
     default:
       return false;
   }
@@ -122,6 +127,7 @@ void scanPosixForm(const std::vector<std::string>& arguments, CommandLine& line)
   for (; next < arguments.size(); ++next) {
     if (!recordName(arguments[next], line)) return;
   }
+  if (line.names.empty()) line.options.filter = true;
 }
 
 }  // namespace
@@ -135,6 +141,10 @@ CommandLine scanCommandLine(const std::vector<std::string>& arguments) {
     scanDosForm(arguments, line);
   }
   return line;
+}
+
+bool tellsWhatItDoes(const CommandLine& line) {
+  return line.form == CommandForm::Dos || line.verbose;
 }
 
 bool isStandardStream(CommandForm form, const std::string& name) {

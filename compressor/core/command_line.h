@@ -37,6 +37,7 @@ struct CommandLine {
   bool statistics = false;         // /s
   bool noisy = false;              // /n
   bool quiet = false;              // -q (POSIX form only): no progress line
+  bool verbose = false;            // -v (POSIX form only): banner, direction, statistics
   std::vector<std::string> names;  // at most two, as typed
   // What each "Illegal flag %s \n" message shows, in the order met: the character typed (all
   // bytes of a UTF-8 character), "/" for a slash that ends a word, the whole word for an
@@ -44,8 +45,14 @@ struct CommandLine {
   std::vector<std::string> illegalFlags;
 };
 
-// Scans the arguments (program name excluded). The caller checks kMaxArguments first.
+// Scans the arguments (program name excluded). The caller checks kMaxArguments first. In the
+// POSIX form, options without names are a filter, as every compressor on the host is.
 CommandLine scanCommandLine(const std::vector<std::string>& arguments);
+
+// Whether the run says what it does (the banner, the direction chosen, the statistics):
+// always in the DOS form; in the POSIX form only with -v, as host tools in pipelines are
+// silent. Errors are written either way.
+bool tellsWhatItDoes(const CommandLine& line);
 
 // Whether a name stands for standard input (as the first name) or output (as the second).
 bool isStandardStream(CommandForm form, const std::string& name);

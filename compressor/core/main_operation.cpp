@@ -33,12 +33,18 @@ constexpr std::array<std::string_view, 9> kUsage = {
 
 constexpr std::string_view kPosixUsage =
     "\n"
-    "POSIX form: kwendar [-edushnfrq]... [--] [inFile [outFile]]\n"
+    "POSIX form: kwendar [-edushnfrqv]... [--] [inFile [outFile]]\n"
     "Options come first, each a \"-\" and one or more flag letters (-e, -ds, -rf);\n"
     "\"--\" ends them.  The file names are then taken exactly as given, so they\n"
-    "may be absolute paths; \"-\" is standard input or output.  A run that takes\n"
-    "more than a second shows its progress on a terminal; -q: no progress.\n"
-    "--help: this text, --version: the version.\n";
+    "may be absolute paths; \"-\" is standard input or output.  With no names,\n"
+    "standard input goes to standard output (kwendar -d < x.kwz > x).  Only\n"
+    "errors are written unless -v (banner, direction, statistics) or -s asks.\n"
+    "A run that takes more than a second shows its progress on a terminal;\n"
+    "-q: no progress.  --help: this text, --version: the version.\n";
+
+// What a pipeline (tar -I, a shell's "|") means by calling kwendar with no words: compress
+// standard input to standard output, silently.
+const std::vector<std::string> kPipelineCall = {"-eq"};
 
 // After the "Illegal flag" lines: how a name with slashes was read, and what to do instead.
 constexpr std::string_view kDosFlagHint =
@@ -59,7 +65,7 @@ class MainOperation {
       dos_.writeError("Must have two file names\n");
       return kStatusUsage;
     }
-    run_.statistics = line_.statistics;
+    run_.statistics = line_.statistics || line_.verbose;
     run_.noisy = line_.noisy;
     if (!line_.names.empty() && !isStandardStream(line_.form, inName())) {
       run_.inputHandle = files_.openForRead(host(inName()));
@@ -87,11 +93,13 @@ class MainOperation {
   DosHandles& handles() { return progress_ ? static_cast<DosHandles&>(*progress_) : dos_; }
 
   // Only in the POSIX form, and only where the line disturbs nothing: standard error is a
-  // terminal, and neither the input nor the output is one.
+  // terminal, and neither the input nor the output is one. A filter without names is a part
+  // of a pipeline whose other parts may write to the same terminal (tar -xv lists its files
+  // there while kwendar -d feeds it), so it shows nothing.
   bool showsProgress() {
     return line_.form == CommandForm::Posix && !line_.quiet && !line_.noisy &&
-           dos_.isTerminal(kStandardError) && !dos_.isTerminal(run_.inputHandle) &&
-           !dos_.isTerminal(run_.outputHandle);
+           !line_.names.empty() && dos_.isTerminal(kStandardError) &&
+           !dos_.isTerminal(run_.inputHandle) && !dos_.isTerminal(run_.outputHandle);
   }
 
   // Creates the output, or the temporary file when an existing one is to be replaced; gives
@@ -150,13 +158,12 @@ class MainOperation {
     const std::int32_t got = input.read(start, kHeaderBytes);
     if (got < 0) return false;
     input.pushBack(start, got);
-    if (got == kHeaderBytes && start[0] == kSignature0 && start[1] == kSignature1) {
-      options.decode = true;
-      handles().writeError("Decompressing . . .\n");
-    } else {
-      options.encode = true;
-      handles().writeError("Compressing . . . .\n");
-    }
+    const bool compressed =
+        got == kHeaderBytes && start[0] == kSignature0 && start[1] == kSignature1;
+    options.decode = compressed;
+    options.encode = !compressed;
+    if (tellsWhatItDoes(line_))
+      handles().writeError(compressed ? "Decompressing . . .\n" : "Compressing . . . .\n");
     return true;
   }
 
@@ -253,7 +260,10 @@ int runKwendar(const std::vector<std::string>& arguments, DosHandles& dos, DosFi
     dos.writeError("\nTOO MANY ARGS");
     return kStatusTooManyArguments;
   }
-  const CommandLine line = scanCommandLine(arguments);
+  // No words at a terminal ask for the usage; between pipes they are a pipeline's call.
+  const bool pipelineCall =
+      arguments.empty() && !dos.isTerminal(kStandardInput) && !dos.isTerminal(kStandardOutput);
+  const CommandLine line = scanCommandLine(pipelineCall ? kPipelineCall : arguments);
   // In the POSIX form, help and the version are the output asked for, as with other tools.
   if (line.form == CommandForm::Posix && line.illegalFlags.empty()) {
     if (line.outcome == ScanOutcome::VersionWanted) {
@@ -267,7 +277,7 @@ int runKwendar(const std::vector<std::string>& arguments, DosHandles& dos, DosFi
       return writeStandardOutput(dos, text);
     }
   }
-  dos.writeError(kBanner);
+  if (tellsWhatItDoes(line)) dos.writeError(kBanner);
   if (!line.illegalFlags.empty()) {
     for (const std::string& flag : line.illegalFlags)
       dos.writeError("Illegal flag " + flag + " \n");

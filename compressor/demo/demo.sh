@@ -36,4 +36,10 @@ echo "Filtering standard input to standard output (POSIX form of the flags):"
 echo "\$ kwendar -f < sample.txt | kwendar -f > piped.txt"
 kwendar -f < sample.txt | kwendar -f > piped.txt
 show cmp sample.txt piped.txt
+
+echo
+echo "As tar runs it (no words to compress, -d to restore): a silent filter."
+echo "\$ tar -I kwendar -cf sample.tar.kwz sample.txt && tar -I kwendar -xOf sample.tar.kwz > tarred.txt"
+tar -I "$program" -cf sample.tar.kwz sample.txt && tar -I "$program" -xOf sample.tar.kwz > tarred.txt
+show cmp sample.txt tarred.txt
 echo "Every copy equals the sample."

@@ -153,18 +153,22 @@ TEST_P(MessageTest, WritesExactlyThisAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Refusals, MessageTest,
     ::testing::Values(
-        MessageCase{{}, kBanner + kUsage, 0}, MessageCase{{"?"}, kBanner + kUsage, 0},
+        MessageCase{{"?"}, kBanner + kUsage, 0},
         MessageCase{{"in", "out", "/H"}, kBanner + kUsage, 0},
         MessageCase{{"in", "out", "c", "/h"}, kBanner + "Must have two file names\n", 2},
-        MessageCase{{"-e", "in"}, kBanner + "Must have two file names\n", 2},
+        // The POSIX form writes its errors without the banner, unless -v asks for it.
+        MessageCase{{"-e", "in"}, "Must have two file names\n", 2},
+        MessageCase{{"-ve", "in"}, kBanner + "Must have two file names\n", 2},
         MessageCase{{"missing", "out"},
                     kBanner + "Cannot open missing for binary read\nNo such file or directory\n",
                     1},
         MessageCase{
             {"sub", "out"}, kBanner + "Cannot open sub for binary read\nIs a directory\n", 1},
         MessageCase{{"in", "old"}, kBanner + "Output file exists, specify /r (for replace)\n", 1},
-        MessageCase{
-            {"-e", "in", "old"}, kBanner + "Output file exists, specify -r (for replace)\n", 1},
+        MessageCase{{"-e", "in", "old"}, "Output file exists, specify -r (for replace)\n", 1},
+        MessageCase{{"-d", "missing", "out"},
+                    "Cannot open missing for binary read\nNo such file or directory\n",
+                    1},
         MessageCase{{"in", "sub", "/r"},
                     kBanner + "Cannot create sub for binary write\nIs a directory\n",
                     2},
@@ -179,9 +183,9 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{{"in", "/home/x"}, kBanner + "Illegal flag x \n" + kDosFlagHint, 2},
         MessageCase{
             {"in", "out", "/\xC3\xA9"}, kBanner + "Illegal flag \xC3\xA9 \n" + kDosFlagHint, 2},
-        MessageCase{{"-eq\xE2\x82\xAC", "in", "out"},
-                    kBanner + "Illegal flag \xE2\x82\xAC \n" + kPosixFlagHint,
-                    2},
+        MessageCase{
+            {"-eq\xE2\x82\xAC", "in", "out"}, "Illegal flag \xE2\x82\xAC \n" + kPosixFlagHint, 2},
+        MessageCase{{"in", "out", "/v"}, kBanner + "Illegal flag v \n" + kDosFlagHint, 2},
         // In the POSIX form help and the version are the output asked for.
         MessageCase{{"--version"}, "", 0, kBanner},
         MessageCase{{"--help"}, "", 0, kBanner + kUsage + kPosixUsage},
@@ -310,7 +314,7 @@ TEST_F(KwendarTest, WritesToDevicesAndPipesDirectly) {
   if (!fs::is_character_file("/dev/null")) GTEST_SKIP() << "/dev/null is not a device here";
   ProgramRun result = run({"-e", "in", "/dev/null"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.errors, kBanner);
+  EXPECT_EQ(result.errors, "");
   EXPECT_EQ(run({"in", "\\dev\\null", "/e"}).status, 0);
 
   // /dev/stdout is the pipe to the test here.
@@ -332,7 +336,7 @@ TEST_F(KwendarTest, FiltersThroughPipes) {
   EXPECT_EQ(packed.errors, kBanner + "Compressing . . . .\n");
   ProgramRun restored = run({"-f"}, packed.output);
   EXPECT_EQ(restored.status, 0);
-  EXPECT_EQ(restored.errors, kBanner + "Decompressing . . .\n");
+  EXPECT_EQ(restored.errors, "");
   EXPECT_EQ(restored.output, text);
   writeFile(at("packed"), packed.output);
   EXPECT_EQ(run({"packed", "/f/d"}).output, text);
@@ -344,8 +348,7 @@ TEST_F(KwendarTest, AFullDeviceLeavesEverythingAsItWas) {
   const auto before = snapshot();
   const ProgramRun result = run({"-e", "in", "/dev/full"});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.errors,
-            kBanner + "I/O error 251 occured during processing\nNo space left on device\n");
+  EXPECT_EQ(result.errors, "I/O error 251 occured during processing\nNo space left on device\n");
   EXPECT_EQ(snapshot(), before);
 }
 
@@ -360,7 +363,8 @@ TEST_F(KwendarTest, AFileSizeLimitIsAWriteErrorAndTheTemporaryFileGoes) {
     l.ignoreFileSizeSignal = false;  // the program itself must keep the signal from ending it
     const ProgramRun result = dostest::runProgram(l);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.errors, kBanner + "I/O error 110 occured during processing\nFile too large\n");
+    EXPECT_EQ(result.errors, (replacing ? kBanner : "") +
+                                 "I/O error 110 occured during processing\nFile too large\n");
     EXPECT_TRUE(temporaryFiles().empty());
     EXPECT_EQ(readFile(at("old")), "keep me");
     EXPECT_EQ(readFile(at("big")), longText());
@@ -399,14 +403,14 @@ TEST_F(KwendarTest, CompressedDataCutShort) {
 
   result = run({"-d", "-", "-"}, packed.substr(0, packed.size() - 3));
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.errors, kBanner + "Compressed data ends early\n");
+  EXPECT_EQ(result.errors, "Compressed data ends early\n");
   EXPECT_EQ(result.output, restored);
 }
 
 TEST_F(KwendarTest, ADashIsStandardInputOrOutputInThePosixForm) {
   ProgramRun result = run({"-e", "-", "packed"}, kText);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.errors, kBanner);
+  EXPECT_EQ(result.errors, "");
   result = run({"-d", "packed", "-"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, kText);
@@ -565,9 +569,7 @@ TEST_P(ProgressTest, APercentageOnATerminalErasedAtTheEnd) {
   EXPECT_EQ(status, 0);
   EXPECT_GT(elapsed(), std::chrono::milliseconds(1500));  // long enough to be shown
   EXPECT_EQ(shown, !quiet);
-  const std::vector<std::string> screen = terminal.screen();
-  EXPECT_EQ(screen[0] + "\n", kBanner);
-  EXPECT_EQ(screen[1], "");  // the line is erased
+  EXPECT_EQ(terminal.screen()[0], "");  // the line is erased, and the POSIX form says nothing
   writeFile(at("packed"), packed);
   EXPECT_EQ(run({"-f", "packed"}).output, data);
 }
@@ -600,8 +602,139 @@ TEST_F(KwendarTest, BytesReadFromAPipeOnATerminal) {
   ASSERT_TRUE(terminal.waitForEnd(status));
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(shown);
-  EXPECT_EQ(terminal.screen()[1], "");
+  EXPECT_EQ(terminal.screen()[0], "");
   EXPECT_EQ(run({"-f", "packed"}).output, sent);
+}
+
+// Pipelines as a Linux user builds them. tar runs its compressor with no words to compress
+// and with -d to decompress, its standard input and output on pipes.
+class PipelineTest : public KwendarTest {
+ protected:
+  // Runs a line of sh in the scratch directory; $KWENDAR is the built program.
+  ProgramRun shell(const std::string& line, std::string input = "") const {
+    Launch l = launch({"-c", line});
+    l.program = SH_TOOL;
+    l.environment.push_back(std::string("KWENDAR=") + KWENDAR_PROGRAM);
+    l.input = std::move(input);
+    return dostest::runProgram(l);
+  }
+
+  ProgramRun tar(Words arguments) const {
+    Launch l = launch({"-I", KWENDAR_PROGRAM});
+    l.program = TAR_TOOL;
+    l.arguments.insert(l.arguments.end(), arguments.begin(), arguments.end());
+    return dostest::runProgram(l);
+  }
+
+  // The files and folders below `folder` with their contents.
+  std::map<std::string, std::string> tree(const std::string& folder) const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(at(folder))) {
+      const std::string name = fs::relative(entry.path(), at(folder)).string();
+      files[name] = entry.is_regular_file() ? readFile(entry.path().string()) : "<folder>";
+    }
+    return files;
+  }
+};
+
+TEST_F(PipelineTest, TarCreatesAndExtractsATreeThroughKwendar) {
+  if (std::string(TAR_TOOL).empty()) GTEST_SKIP() << "tar is missing";
+  ASSERT_TRUE(fs::create_directories(at("docs/deep/deeper")));
+  ASSERT_TRUE(fs::create_directory(at("docs/empty")));
+  ASSERT_TRUE(writeFile(at("docs/long.txt"), longText()));
+  ASSERT_TRUE(writeFile(at("docs/deep/noise.bin"), noise(300000)));
+  ASSERT_TRUE(writeFile(at("docs/deep/deeper/nothing"), ""));
+  ASSERT_TRUE(writeFile(at("docs/deep/packed.kwz"), std::string("\x06\xFF\0\0\0\0", 6)));
+  ASSERT_TRUE(writeFile(at("docs/short"), kText));
+
+  ProgramRun result = tar({"-cf", "docs.tar.kwz", "docs"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.errors, "");
+  const std::string archive = readFile(at("docs.tar.kwz"));
+  EXPECT_EQ(archive.substr(0, 2), "\x06\xFF");
+
+  ASSERT_TRUE(fs::create_directory(at("restored")));
+  result = tar({"-xf", "docs.tar.kwz", "-C", "restored"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(tree("restored/docs"), tree("docs"));
+  EXPECT_EQ(tree("docs").size(), 8u);
+
+  // A damaged archive is told by kwendar, and tar fails with it.
+  writeFile(at("damaged.tar.kwz"), archive.substr(0, 6) + std::string(200, '\xFF'));
+  result = tar({"-xf", "damaged.tar.kwz", "-C", "restored"});
+  EXPECT_NE(result.status, 0);
+  EXPECT_NE(result.errors.find("Invalid compressed data\n"), std::string::npos) << result.errors;
+}
+
+TEST_F(PipelineTest, FiltersWithNoNamesSayNothing) {
+  const std::string text = longText();
+  writeFile(at("text"), text);
+  ProgramRun result = shell("cat text | \"$KWENDAR\" | \"$KWENDAR\" -d > back");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(readFile(at("back")), text);
+
+  result = shell("\"$KWENDAR\" < text > text.kwz && \"$KWENDAR\" -d < text.kwz > text.out");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(readFile(at("text.out")), text);
+  EXPECT_EQ(readFile(at("text.kwz")).substr(0, 2), "\x06\xFF");
+
+  // -v and -s tell what they do, as asked.
+  result = run({"-v"}, "abababab");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.errors,
+            kBanner + "Compressing . . . .\nInput = 8, Output = 15, Ratio = 1.875000\n");
+  result = run({"-ds"}, result.output);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.errors, "Input = 15, Output = 8, Ratio = 0.533333\n");
+  EXPECT_EQ(result.output, "abababab");
+}
+
+// Silent as it is, the POSIX form still writes every error, byte for byte.
+TEST_F(PipelineTest, ErrorsStillSpeak) {
+  const std::string packed = run({}, kText).output;
+  ASSERT_EQ(packed.substr(0, 2), "\x06\xFF");
+  const struct {
+    Words arguments;
+    std::string input;
+    std::string errors;
+  } cases[] = {
+      {{"-d"}, kText, "This file was not encoded by KWENDAR\n"},
+      {{"-d"}, "abc", "input file must be at least 6 bytes long\n"},
+      {{"-d"}, packed.substr(0, 6) + std::string(40, '\xFF'), "Invalid compressed data\n"},
+      {{"-d"}, packed.substr(0, packed.size() - 3), "Compressed data ends early\n"},
+      {{"-ed"}, kText, "Both encode and decode specified.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.errors));
+    const ProgramRun result = run(c.arguments, c.input);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors, c.errors);
+  }
+}
+
+// At a terminal, no words still ask for the usage, whichever side the terminal is on.
+TEST_F(PipelineTest, NoWordsAtATerminalShowTheUsage) {
+  if (!dostest::tmuxAvailable()) GTEST_SKIP() << "tmux is not available";
+  const std::string program = dostest::shellQuote(KWENDAR_PROGRAM);
+  for (const std::string redirection : {"", " < in", " > out"}) {
+    SCOPED_TRACE(program + redirection);
+    dostest::TmuxTerminal terminal("cd " + dostest::shellQuote(directory_) + " && " + program +
+                                   redirection);
+    ASSERT_TRUE(terminal.started());
+    int status = -1;
+    ASSERT_TRUE(terminal.waitForEnd(status));
+    EXPECT_EQ(status, 0);
+    std::string shown;
+    for (const std::string& row : terminal.screen()) {
+      if (!row.empty()) shown += row + "\n";
+    }
+    EXPECT_EQ(shown, kBanner + kUsage);
+  }
+  ASSERT_TRUE(fs::exists(at("out")));
+  EXPECT_EQ(fs::file_size(at("out")), 0u);
 }
 
 }  // namespace

@@ -19,12 +19,14 @@ inline const std::string kUsage =
     "to standard output.\n";
 inline const std::string kPosixUsage =
     "\n"
-    "POSIX form: kwendar [-edushnfrq]... [--] [inFile [outFile]]\n"
+    "POSIX form: kwendar [-edushnfrqv]... [--] [inFile [outFile]]\n"
     "Options come first, each a \"-\" and one or more flag letters (-e, -ds, -rf);\n"
     "\"--\" ends them.  The file names are then taken exactly as given, so they\n"
-    "may be absolute paths; \"-\" is standard input or output.  A run that takes\n"
-    "more than a second shows its progress on a terminal; -q: no progress.\n"
-    "--help: this text, --version: the version.\n";
+    "may be absolute paths; \"-\" is standard input or output.  With no names,\n"
+    "standard input goes to standard output (kwendar -d < x.kwz > x).  Only\n"
+    "errors are written unless -v (banner, direction, statistics) or -s asks.\n"
+    "A run that takes more than a second shows its progress on a terminal;\n"
+    "-q: no progress.  --help: this text, --version: the version.\n";
 inline const std::string kDosFlagHint =
     "In this form \"/\" starts a flag and \"\\\" separates directories; the POSIX form takes "
     "Linux paths: kwendar -e in /tmp/x.kwz\n";

@@ -1,10 +1,10 @@
 // The whole program on any command line, over a few in-memory files: the input gives the
-// words (separated by NUL bytes) and chooses whether standard error is a terminal and how
-// fast the clock goes, how the final replacement goes, which request for memory and which
-// read of the first file opened fail, and whether standard output takes nothing. Whatever
-// the words, the status is one the program documents, all memory is given back, files that
-// existed change only when a run succeeds, and a failed run leaves no empty file that it
-// created.
+// words (separated by NUL bytes, or none at all, as a pipeline calls it) and chooses whether
+// standard input and standard error are terminals and how fast the clock goes, how the final
+// replacement goes, which request for memory and which read of the first file opened fail, and
+// whether standard output takes nothing. Whatever the words, the status is one the program
+// documents, all memory is given back, files that existed change only when a run succeeds, and a
+// failed run leaves no empty file that it created.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -40,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   files.add("lp", "", /*regular=*/false);
   dos.file(kStandardInput)->bytes.assign(kPacked.begin(), kPacked.end());
   dos.file(kStandardError)->terminal = data[0] & 1;
+  dos.file(kStandardInput)->terminal = data[0] & 16;
   const int replacement = data[0] >> 1 & 3;
   files.replacement = replacement == 1   ? Replacement::NotWritten
                       : replacement == 2 ? Replacement::NotRenamed
@@ -58,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       words.back() += static_cast<char>(data[at]);
     }
   }
+  if (data[0] & 32) words.clear();  // no words at all, as a pipeline calls a compressor
   const int status = runKwendar(words, dos, files);
 
   if (status != 0 && status != kStatusFailed && status != kStatusUsage &&

@@ -108,8 +108,12 @@ bool PosixDosHandles::buffersWrites(DosHandle handle) {
   if (writeBehindFill_ != 0 || handle == kStandardError || handle == readAheadHandle_) {
     return false;
   }
+  // A pipe too: tar and other pipelines read kwendar's output through one, and a write of
+  // each coder block would cost a system call.
   struct stat status {};
-  if (::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  if (::fstat(handle, &status) != 0 || !(S_ISREG(status.st_mode) || S_ISFIFO(status.st_mode))) {
+    return false;
+  }
   // A handle that cannot be written fails at once, as it always has.
   const int flags = ::fcntl(handle, F_GETFL);
   if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return false;

@@ -12,9 +12,10 @@ namespace kwendar {
 // (its position moves back) before the handle is closed or duplicated and when the object
 // ends, so the position a duplicate or another process sees is the one the reads reached.
 // Pipes and devices are read directly: what they hand over cannot be given back.
-// Writes to a regular file other than standard error are likewise gathered in a write-behind
-// buffer and put out when it is full, on flush, close, duplicate, setTimeDate and when the
-// object ends; a failure to put them out is the result of the call that tried.
+// Writes to a regular file or a pipe other than standard error are likewise gathered in a
+// write-behind buffer and put out when it is full, on flush, close, duplicate, setTimeDate
+// and when the object ends; a failure to put them out is the result of the call that tried.
+// Terminals and other devices are written directly.
 class PosixDosHandles final : public DosHandles {
  public:
   PosixDosHandles() = default;
@@ -47,8 +48,8 @@ class PosixDosHandles final : public DosHandles {
   // buffer.
   void giveBackReadAhead();
   // Whether writes to `handle` may be held back: it is the file the buffer holds bytes
-  // for, or the buffer is empty and `handle` is a regular file open for writing, other than
-  // standard error.
+  // for, or the buffer is empty and `handle` is a regular file or a pipe open for writing,
+  // other than standard error.
   bool buffersWrites(DosHandle handle);
   // Puts out the held-back bytes: true, or false when that fails (the bytes are dropped).
   bool putOutWriteBehind();

@@ -10,7 +10,7 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-// What a scan should give; flags are written as the letters set, in the order "edhfrsnq".
+// What a scan should give; flags are written as the letters set, in the order "edhfrsnqv".
 struct ScanCase {
   const char* title;
   Words arguments;
@@ -31,6 +31,7 @@ std::string flagLetters(const CommandLine& line) {
   if (line.statistics) letters += 's';
   if (line.noisy) letters += 'n';
   if (line.quiet) letters += 'q';
+  if (line.verbose) letters += 'v';
   return letters;
 }
 
@@ -109,6 +110,7 @@ const ScanCase kCases[] = {
      {"report.txt", "mp.kwz"},
      {"t", "x"}},
     {"q is no flag of the DOS form", {"a", "b", "/q"}, Dos, Proceed, "", {"a", "b"}, {"q"}},
+    {"v is no flag of the DOS form", {"a", "b", "/V"}, Dos, Proceed, "", {"a", "b"}, {"V"}},
     {"a slash at the end of a word has no letter",
      {"a/", "b"},
      Dos,
@@ -159,7 +161,17 @@ const ScanCase kCases[] = {
      {}},
     {"posix: a slash in a name is no flag", {"-f", "in/e"}, Posix, Proceed, "f", {"in/e"}, {}},
     {"posix: --help", {"--help", "a"}, Posix, Proceed, "h", {"a"}, {}},
-    {"posix: -h is the short help", {"-h"}, Posix, Proceed, "h", {}, {}},
+    {"posix: -h is the short help", {"-h"}, Posix, Proceed, "hf", {}, {}},
+    {"posix: options without names are a filter", {"-d"}, Posix, Proceed, "df", {}, {}},
+    {"posix: a double dash alone is a filter", {"--"}, Posix, Proceed, "f", {}, {}},
+    {"posix: one name is no filter", {"-d", "x.kwz"}, Posix, Proceed, "d", {"x.kwz"}, {}},
+    {"posix: -v asks for the banner and the statistics",
+     {"-vE", "a", "b"},
+     Posix,
+     Proceed,
+     "ev",
+     {"a", "b"},
+     {}},
     {"posix: -q turns the progress line off",
      {"-qe", "a", "b"},
      Posix,
@@ -211,6 +223,15 @@ void PrintTo(const ScanCase& c, std::ostream* out) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScanTest, testing::ValuesIn(kCases));
+
+TEST(TellsWhatItDoes, AlwaysInTheDosFormOnlyWithVInThePosixForm) {
+  EXPECT_TRUE(tellsWhatItDoes(scanCommandLine({"a", "b"})));
+  EXPECT_TRUE(tellsWhatItDoes(scanCommandLine({"/f"})));
+  EXPECT_FALSE(tellsWhatItDoes(scanCommandLine({"-e", "a", "b"})));
+  EXPECT_FALSE(tellsWhatItDoes(scanCommandLine({"-s"})));
+  EXPECT_TRUE(tellsWhatItDoes(scanCommandLine({"-ev", "a", "b"})));
+  EXPECT_FALSE(tellsWhatItDoes(scanCommandLine({"--", "-v"})));  // a name, not an option
+}
 
 struct PathCase {
   CommandForm form;

@@ -33,11 +33,13 @@ class MainOperationTest : public ::testing::Test {
     return runKwendar(arguments, dos, files);
   }
 
-  // What the last run wrote to standard error after the banner, which must come first.
-  std::string messages() const {
+  // What the last run wrote to standard error after the banner, which must come first; with
+  // `banner` false (the POSIX form without -v), all of it, and the banner must not come.
+  std::string messages(bool banner = true) const {
     const std::string text = dos.errorText().substr(errorsBefore_);
-    if (text.rfind(kBanner, 0) != 0) return "<no banner> " + text;
-    return text.substr(kBanner.size());
+    const bool begins = text.rfind(kBanner, 0) == 0;
+    if (begins != banner) return (begins ? "<banner> " : "<no banner> ") + text;
+    return banner ? text.substr(kBanner.size()) : text;
   }
 
   // What went to standard output, which the run may have closed.
@@ -57,7 +59,8 @@ struct RefusalCase {
   Words arguments;
   std::string messages;
   int status;
-  std::string out;  // the content of "out" afterwards
+  std::string out;     // the content of "out" afterwards
+  bool banner = true;  // false: the POSIX form, silent but for errors
 };
 
 // The command line names the case, in messages and in the test's name.
@@ -69,10 +72,12 @@ void PrintTo(const RefusalCase& c, std::ostream* out) {
 
 class RefusalTest : public MainOperationTest, public ::testing::WithParamInterface<RefusalCase> {};
 
+// As typed at a terminal, where no words at all ask for the usage.
 TEST_P(RefusalTest, MessagesStatusAndWhatIsLeftBehind) {
   const RefusalCase& c = GetParam();
+  dos.file(kStandardInput)->terminal = true;
   EXPECT_EQ(run(c.arguments), c.status);
-  EXPECT_EQ(messages(), c.messages);
+  EXPECT_EQ(messages(c.banner), c.messages);
   EXPECT_EQ(files.content("out"), c.out);
   EXPECT_EQ(files.content("old"), "keep me");
   EXPECT_EQ(files.content("in"), "hello, hello, hello world");
@@ -86,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{{"in", "out", "/h"}, kUsage, 0, "<missing>"},
         RefusalCase{{"in", "out", "c", "/h"}, "Must have two file names\n", 2, "<missing>"},
         RefusalCase{{"in"}, "Must have two file names\n", 2, "<missing>"},
-        RefusalCase{{"-e", "in"}, "Must have two file names\n", 2, "<missing>"},
+        RefusalCase{{"-e", "in"}, "Must have two file names\n", 2, "<missing>", false},
+        RefusalCase{{"-ve", "in"}, "Must have two file names\n", 2, "<missing>"},
         RefusalCase{{"none", "out"},
                     "Cannot open none for binary read\nNo such file or directory\n",
                     1,
@@ -95,8 +101,17 @@ INSTANTIATE_TEST_SUITE_P(
             {"sub", "out"}, "Cannot open sub for binary read\nIs a directory\n", 1, "<missing>"},
         RefusalCase{
             {"in", "old"}, "Output file exists, specify /r (for replace)\n", 1, "<missing>"},
-        RefusalCase{
-            {"-e", "in", "old"}, "Output file exists, specify -r (for replace)\n", 1, "<missing>"},
+        RefusalCase{{"-e", "in", "old"},
+                    "Output file exists, specify -r (for replace)\n",
+                    1,
+                    "<missing>",
+                    false},
+        RefusalCase{{"-e", "none", "out"},
+                    "Cannot open none for binary read\nNo such file or directory\n",
+                    1,
+                    "<missing>",
+                    false},
+        RefusalCase{{"-e", "in", "out", "c"}, "Must have two file names\n", 2, "<missing>", false},
         RefusalCase{{"in", "nodir\\out"},
                     "Cannot create nodir\\out for binary write\nNo such file or directory\n",
                     2,
@@ -120,9 +135,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "Illegal flag \xC3\xA9 \nIllegal flag q \n" + kDosFlagHint,
                     2,
                     "<missing>"},
-        RefusalCase{{"-ex", "in", "out"}, "Illegal flag x \n" + kPosixFlagHint, 2, "<missing>"},
         RefusalCase{
-            {"--bogus", "--version"}, "Illegal flag --bogus \n" + kPosixFlagHint, 2, "<missing>"}));
+            {"-ex", "in", "out"}, "Illegal flag x \n" + kPosixFlagHint, 2, "<missing>", false},
+        RefusalCase{{"-xv", "in", "out"}, "Illegal flag x \n" + kPosixFlagHint, 2, "<missing>"},
+        RefusalCase{{"in", "out", "/v"}, "Illegal flag v \n" + kDosFlagHint, 2, "<missing>"},
+        RefusalCase{{"--bogus", "--version"},
+                    "Illegal flag --bogus \n" + kPosixFlagHint,
+                    2,
+                    "<missing>",
+                    false}));
 
 // In the POSIX form the usage text and the version are what was asked for: they go to
 // standard output, and nothing to standard error.
@@ -260,7 +281,8 @@ struct FailedRunCase {
   std::string input;  // the content of "packed"
   Words arguments;
   std::string messages;
-  std::string out;  // the content of "out" afterwards ("<missing>": none)
+  std::string out;     // the content of "out" afterwards ("<missing>": none)
+  bool banner = true;  // false: the POSIX form, silent but for errors
 };
 
 void PrintTo(const FailedRunCase& c, std::ostream* out) {
@@ -276,7 +298,7 @@ TEST_P(FailedRunTest, RemovesOnlyWhatItCreatedAndHoldsNothingOfUse) {
   const FailedRunCase& c = GetParam();
   files.add("packed", c.input);
   EXPECT_EQ(run(c.arguments), 1);
-  EXPECT_EQ(messages(), c.messages);
+  EXPECT_EQ(messages(c.banner), c.messages);
   EXPECT_EQ(files.content("out"), c.out);
   EXPECT_EQ(files.content("old"), "keep me");
   EXPECT_EQ(files.content("KWENDAR.TMP"), "<missing>");
@@ -305,7 +327,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     kAbabCompressed.substr(0, 14),
                                     {"-d", "packed", "out"},
                                     "Compressed data ends early\n",
-                                    "abababa"},
+                                    "abababa",
+                                    false},
                       FailedRunCase{"only the header into a new file",
                                     kAbabCompressed.substr(0, 6),
                                     {"packed", "out"},
@@ -320,6 +343,12 @@ INSTANTIATE_TEST_SUITE_P(
                                     "abc",
                                     {"-d", "packed", "out"},
                                     "input file must be at least 6 bytes long\n",
+                                    "<missing>",
+                                    false},
+                      FailedRunCase{"damaged data, told with -v",
+                                    std::string("\x06\xFF\x00\x00\x00\x00\xFF\xFF\xFF", 9),
+                                    {"-v", "packed", "out"},
+                                    "Decompressing . . .\nInvalid compressed data\n",
                                     "<missing>"}));
 
 // A write that fails leaves no temporary file; a read that fails before anything was
@@ -404,6 +433,7 @@ struct ProgressCase {
   Words arguments;
   bool terminal;  // standard error is a terminal
   bool shown;
+  bool banner = false;  // the DOS form
 };
 
 void PrintTo(const ProgressCase& c, std::ostream* out) {
@@ -427,7 +457,7 @@ TEST_P(ProgressTest, ShowsThePercentageReadOnlyWhereAsked) {
   dos.file(kStandardError)->terminal = c.terminal;
   dos.setClock(0, 40);  // each look at the clock finds it 40 ms later
   EXPECT_EQ(run(c.arguments), 0);
-  const std::string shown = messages();
+  const std::string shown = messages(c.banner);
   if (!c.shown) {
     EXPECT_EQ(shown.find('\r'), std::string::npos) << ::testing::PrintToString(shown);
     return;
@@ -447,15 +477,129 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgressTest,
                          ::testing::Values(ProgressCase{{"-e", "big", "out"}, true, true},
                                            ProgressCase{{"-e", "big", "out"}, false, false},
                                            ProgressCase{{"-eq", "big", "out"}, true, false},
-                                           ProgressCase{{"big", "out", "/e"}, true, false}));
+                                           ProgressCase{{"big", "out", "/e"}, true, false, true}));
+
+// A filter without names is a part of a pipeline (tar -I runs kwendar -d so) and shows no
+// line; the same run with "-" for its names is asked for by a person, and shows it.
+TEST_F(MainOperationTest, AFilterWithoutNamesShowsNoProgress) {
+  const struct {
+    Words arguments;
+    bool shown;
+  } cases[] = {{{"-e"}, false}, {{"-f"}, false}, {{"-e", "-", "-"}, true}, {{"-ef", "-"}, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    FakeDosHandles handles;
+    FakeDosFiles names(handles);
+    handles.file(kStandardInput)->bytes.assign(100000, 'x');
+    handles.file(kStandardError)->terminal = true;
+    handles.setClock(0, 1000);
+    EXPECT_EQ(runKwendar(c.arguments, handles, names), 0);
+    EXPECT_EQ(handles.errorText().find(" bytes") != std::string::npos, c.shown)
+        << ::testing::PrintToString(handles.errorText());
+  }
+}
 
 TEST_F(MainOperationTest, ProgressDigitsTakeThePlaceOfTheLine) {
   files.add("big", std::string(100000, 'x'));
   dos.file(kStandardError)->terminal = true;
   dos.setClock(0, 1000);
   EXPECT_EQ(run({"-en", "big", "out"}), 0);
-  EXPECT_EQ(messages().find('\r'), std::string::npos);
-  EXPECT_EQ(messages().substr(0, 10), "0123456789");
+  EXPECT_EQ(messages(false).find('\r'), std::string::npos);
+  EXPECT_EQ(messages(false).substr(0, 10), "0123456789");
+}
+
+// A pipeline (tar -I, a shell's "|") calls a compressor with no words and pipes on both
+// sides: kwendar then compresses, whatever the input holds, and says nothing.
+TEST_F(MainOperationTest, NoWordsBetweenPipesCompressSilently) {
+  for (const std::string& input : {std::string("abababab"), kAbabCompressed}) {
+    SCOPED_TRACE(::testing::PrintToString(input));
+    FakeDosHandles handles;
+    FakeDosFiles names(handles);
+    handles.file(kStandardInput)->bytes.assign(input.begin(), input.end());
+    handles.file(kStandardError)->terminal = true;  // no progress line even so
+    handles.setClock(0, 1000);
+    const auto out = handles.file(kStandardOutput);  // the run closes it
+    EXPECT_EQ(runKwendar({}, handles, names), 0);
+    EXPECT_EQ(handles.errorText(), "");
+    const std::string packed(out->bytes.begin(), out->bytes.end());
+    EXPECT_EQ(packed.substr(0, 2), "\x06\xFF");
+    if (input == "abababab") {
+      EXPECT_EQ(packed.substr(6), kAbabCompressed.substr(6));
+    } else {
+      EXPECT_GT(packed.size(), input.size());  // compressed again, not restored
+    }
+    EXPECT_EQ(names.created, "");
+  }
+}
+
+// A person at a terminal, on either side, still gets the usage, and nothing is read.
+TEST_F(MainOperationTest, NoWordsAtATerminalShowTheUsage) {
+  const struct {
+    bool input;
+    bool output;
+  } terminals[] = {{true, false}, {false, true}, {true, true}};
+  for (const auto& t : terminals) {
+    SCOPED_TRACE(std::string(t.input ? "input" : "") + (t.output ? " output" : ""));
+    FakeDosHandles handles;
+    FakeDosFiles names(handles);
+    handles.file(kStandardInput)->bytes.assign({'a', 'b'});
+    handles.file(kStandardInput)->terminal = t.input;
+    handles.file(kStandardOutput)->terminal = t.output;
+    EXPECT_EQ(runKwendar({}, handles, names), 0);
+    EXPECT_EQ(handles.errorText(), kBanner + kUsage);
+    EXPECT_TRUE(handles.file(kStandardOutput)->bytes.empty());
+    EXPECT_EQ(handles.readCalls(kStandardInput), 0);
+  }
+}
+
+// The POSIX form filters standard input when no names follow the options, and tells what it
+// does only when -v or -s asks; errors are written either way.
+TEST_F(MainOperationTest, ThePosixFormIsASilentFilterUnlessAsked) {
+  const std::string plain = "abababab";
+  const std::string bad = "abcdefgh";
+  const struct {
+    Words arguments;
+    std::string input;
+    std::string errors;
+    int status;
+    std::string output;  // after the header's stamp, for compressed output
+  } cases[] = {
+      {{"-d"}, kAbabCompressed, "", 0, plain},
+      {{"-q"}, kAbabCompressed, "", 0, plain},
+      {{"-e"}, plain, "", 0, kAbabCompressed.substr(6)},
+      {{"-f"}, plain, "", 0, kAbabCompressed.substr(6)},
+      {{"--"}, plain, "", 0, kAbabCompressed.substr(6)},
+      {{"-e", "-", "-"}, plain, "", 0, kAbabCompressed.substr(6)},
+      {{"-s"}, plain, "Input = 8, Output = 15, Ratio = 1.875000\n", 0, kAbabCompressed.substr(6)},
+      {{"-v"},
+       plain,
+       kBanner + "Compressing . . . .\nInput = 8, Output = 15, Ratio = 1.875000\n",
+       0,
+       kAbabCompressed.substr(6)},
+      {{"-v"},
+       kAbabCompressed,
+       kBanner + "Decompressing . . .\nInput = 15, Output = 8, Ratio = 0.533333\n",
+       0,
+       plain},
+      {{"-dv"}, kAbabCompressed, kBanner + "Input = 15, Output = 8, Ratio = 0.533333\n", 0, plain},
+      {{"-d"}, bad, "This file was not encoded by KWENDAR\n", 1, ""},
+      {{"-d"}, kAbabCompressed.substr(0, 12), "Compressed data ends early\n", 1, "abababa"},
+      {{"-ed"}, plain, "Both encode and decode specified.\n", 1, ""},
+      {{"-vd"}, bad, kBanner + "This file was not encoded by KWENDAR\n", 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments) + " < " + ::testing::PrintToString(c.input));
+    FakeDosHandles handles;
+    FakeDosFiles names(handles);
+    handles.file(kStandardInput)->bytes.assign(c.input.begin(), c.input.end());
+    const auto out = handles.file(kStandardOutput);  // the run closes it
+    EXPECT_EQ(runKwendar(c.arguments, handles, names), c.status);
+    EXPECT_EQ(handles.errorText(), c.errors);
+    std::string output(out->bytes.begin(), out->bytes.end());
+    if (output.starts_with("\x06\xFF")) output.erase(0, 6);
+    EXPECT_EQ(output, c.output);
+    EXPECT_EQ(names.created, "");
+  }
 }
 
 }  // namespace

@@ -243,6 +243,31 @@ TEST_F(KwendarPosixHandles, HeldBackWritesReachTheFileAndTheirFailuresAreReporte
   sigaction(SIGXFSZ, &previous, nullptr);
 }
 
+// A pipe's reader (tar, the next command) gets the coders' small blocks gathered: nothing
+// until the buffer fills or a flush or close, then every byte in order.
+TEST_F(KwendarPosixHandles, WritesToAPipeAreGatheredAndAllArrive) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
+  std::string expected;
+  for (int piece = 0; piece < 3; ++piece) {
+    const std::string bytes(1536, static_cast<char>('a' + piece));
+    ASSERT_EQ(dos.write(ends[1], bytes.data(), 1536), 1536);
+    expected += bytes;
+  }
+  char buffer[8192];
+  EXPECT_EQ(::read(ends[0], buffer, sizeof buffer), -1);  // nothing yet
+  EXPECT_EQ(dos.flush(ends[1]), 0);
+  ASSERT_EQ(::read(ends[0], buffer, sizeof buffer), static_cast<ssize_t>(expected.size()));
+  EXPECT_EQ(std::string(buffer, expected.size()), expected);
+  EXPECT_EQ(dos.write(ends[1], "tail", 4), 4);
+  EXPECT_EQ(dos.close(ends[1]), 0);
+  ASSERT_EQ(::read(ends[0], buffer, sizeof buffer), 4);
+  EXPECT_EQ(std::string(buffer, 4), "tail");
+  EXPECT_EQ(::read(ends[0], buffer, sizeof buffer), 0);  // closed
+  ::close(ends[0]);
+}
+
 TEST_F(KwendarPosixHandles, TimeAndDateOfFiles) {
   setenv("TZ", "UTC0", 1);
   tzset();
