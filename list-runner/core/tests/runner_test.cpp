@@ -7,12 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "memory_command_pool.h"
 #include "memory_dos.h"
 
 namespace tovrik {
 namespace {
 
 constexpr char kShell[] = "C:\\COMMAND.COM";
+
+// A run of its own, on a DOS of its own.
+int RunAlone(MemoryDos& dos, RunnerState& state) {
+  MemoryCommandPool pool(dos);
+  return RunTovrik(dos, pool, state);
+}
 
 class TovrikRunner : public testing::Test {
  protected:
@@ -23,7 +30,7 @@ class TovrikRunner : public testing::Test {
 
   int Run(const std::string& parameters) {
     dos.commandTail = parameters;
-    return RunTovrik(dos, *state);
+    return RunTovrik(dos, pool, *state);
   }
 
   std::vector<std::string> Tails() const {
@@ -34,6 +41,7 @@ class TovrikRunner : public testing::Test {
   }
 
   MemoryDos dos;
+  MemoryCommandPool pool{dos};
   std::unique_ptr<RunnerState> state = std::make_unique<RunnerState>();
 };
 
@@ -132,7 +140,7 @@ TEST_F(TovrikRunner, TheListEndsAtItsEndOrAtACtrlZ) {
     fresh.standardInput.bytes = c.list;
     fresh.commandTail = "[@1]@T";
     RunnerState runState;
-    EXPECT_EQ(RunTovrik(fresh, runState), kExitSuccess);
+    EXPECT_EQ(RunAlone(fresh, runState), kExitSuccess);
     EXPECT_EQ(fresh.standardOutput.bytes, c.output);
   }
 }
@@ -140,7 +148,7 @@ TEST_F(TovrikRunner, TheListEndsAtItsEndOrAtACtrlZ) {
 TEST_F(TovrikRunner, NoParametersWritesTheBannerAndReadsNothing) {
   dos.standardInput.readFailsAt = 0;  // a read would be reported
   dos.commandTail = " \t ";
-  EXPECT_EQ(RunTovrik(dos, *state), kExitSuccess);
+  EXPECT_EQ(RunTovrik(dos, pool, *state), kExitSuccess);
   EXPECT_EQ(dos.standardOutput.bytes,
             "\r\nTovrik, a command for each line of a list\r\nVersion 1.1\r\n");
   EXPECT_TRUE(dos.errorLines.empty());
@@ -153,7 +161,7 @@ TEST_F(TovrikRunner, AListThatCannotBeOpenedIsReportedOnTheOutput) {
     if (error != DosError::FileNotFound) fresh.files["list"].openError = error;
     fresh.commandTail = "@Ilist @Oout.bat @T x";
     RunnerState runState;
-    EXPECT_EQ(RunTovrik(fresh, runState), kExitFailure);
+    EXPECT_EQ(RunAlone(fresh, runState), kExitFailure);
     EXPECT_EQ(fresh.files["out.bat"].bytes, "Error opening input file!\r\n");
     EXPECT_TRUE(fresh.executions.empty());
   }
@@ -269,7 +277,7 @@ TEST_F(TovrikRunner, ATemplateThatDoesNotFitStopsTheRunBeforeAnythingIsOpened) {
     fresh.files["del.lst"].readFailsAt = c.status == kExitUsage ? 0 : SIZE_MAX;
     fresh.commandTail = c.parameters;
     RunnerState runState;
-    EXPECT_EQ(RunTovrik(fresh, runState), c.status);
+    EXPECT_EQ(RunAlone(fresh, runState), c.status);
     EXPECT_EQ(fresh.errorLines, c.errors);
     EXPECT_EQ(fresh.standardOutput.bytes, c.output);
     EXPECT_TRUE(fresh.executions.empty());
@@ -309,7 +317,7 @@ TEST_F(TovrikRunner, AListLineHoldingALineFeedIsWarnedAboutOnce) {
   running.standardInput.bytes = list;
   running.commandTail = "x @1";
   RunnerState runState;
-  EXPECT_EQ(RunTovrik(running, runState), kExitSuccess);
+  EXPECT_EQ(RunAlone(running, runState), kExitSuccess);
   EXPECT_EQ(running.executions.size(), 3u);
   EXPECT_EQ(running.errorLines, warning);
 }
@@ -335,7 +343,7 @@ TEST_F(TovrikRunner, AListFromTheConsoleIsAnnouncedWithHowToEndIt) {
     fresh.standardInput = {.bytes = "k\r\n", .device = true, .console = c.console};
     fresh.commandTail = c.parameters;
     RunnerState runState;
-    EXPECT_EQ(RunTovrik(fresh, runState), kExitSuccess);
+    EXPECT_EQ(RunAlone(fresh, runState), kExitSuccess);
     EXPECT_EQ(fresh.errorLines, c.errors);
   }
 }

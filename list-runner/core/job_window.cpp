@@ -1,0 +1,37 @@
+#include "job_window.h"
+
+#include <algorithm>
+
+namespace tovrik {
+
+void JobWindow::Reset(std::size_t width) {
+  width_ = std::clamp<std::size_t>(width, 1, kMostJobs);
+  first_ = 0;
+  count_ = 0;
+}
+
+void JobWindow::Add(Ticket ticket) {
+  if (Full()) return;
+  slots_[(first_ + count_) % kMostJobs] = {ticket, false};
+  ++count_;
+}
+
+bool JobWindow::MarkEnded(Ticket ticket) {
+  for (std::size_t i = 0; i < count_; ++i) {
+    Slot& slot = slots_[(first_ + i) % kMostJobs];
+    if (slot.ticket == ticket && !slot.ended) {
+      slot.ended = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+Ticket JobWindow::TakeFirst() {
+  const Ticket ticket = slots_[first_].ticket;
+  first_ = (first_ + 1) % kMostJobs;
+  --count_;
+  return ticket;
+}
+
+}  // namespace tovrik
