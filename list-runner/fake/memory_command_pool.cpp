@@ -1,6 +1,7 @@
 #include "memory_command_pool.h"
 
 #include <algorithm>
+#include <string>
 
 namespace tovrik {
 
@@ -18,6 +19,7 @@ DosResult<Ticket> MemoryCommandPool::Start(std::string_view program, std::string
   // Tickets follow the attempts, so that a test names a command by its place in `starts`.
   const Ticket ticket = static_cast<Ticket>(starts.size() - 1);
   commands_.push_back({ticket, std::string(commandTail)});
+  events.push_back("start " + std::to_string(ticket));
   mostRunning = std::max(mostRunning, Running());
   return {DosError::None, ticket};
 }
@@ -35,6 +37,7 @@ DosResult<Ticket> MemoryCommandPool::WaitForAny() {
   }
   if (next == nullptr) return {DosError::GeneralFailure, 0};
   next->ended = true;
+  events.push_back("end " + std::to_string(next->ticket));
   return {DosError::None, next->ticket};
 }
 
@@ -44,14 +47,17 @@ void MemoryCommandPool::HandOver(Ticket ticket) {
       [ticket](const Command& command) { return command.ticket == ticket && command.ended; });
   if (found == commands_.end()) return;
   handedOver.push_back(ticket);
+  events.push_back("hand " + std::to_string(ticket));
   output += "out " + found->tail + "\n";
   errors += "err " + found->tail + "\n";
   commands_.erase(found);
 }
 
 void MemoryCommandPool::StopAll() {
-  for (const Command& command : commands_)
+  for (const Command& command : commands_) {
     (command.ended ? dropped : stopped).push_back(command.ticket);
+    events.push_back("stop " + std::to_string(command.ticket));
+  }
   commands_.clear();
 }
 

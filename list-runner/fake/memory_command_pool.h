@@ -36,6 +36,8 @@ class MemoryCommandPool final : public CommandPool {
   std::vector<Ticket> stopped;
   std::vector<Ticket> dropped;
   std::size_t waits = 0;
+  // What happened, in order: "start N", "end N", "hand N", "stop N" (N the ticket).
+  std::vector<std::string> events;
 
   DosResult<Ticket> Start(std::string_view program, std::string_view commandTail) override;
   DosResult<Ticket> WaitForAny() override;
