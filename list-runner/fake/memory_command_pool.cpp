@@ -21,6 +21,7 @@ DosResult<Ticket> MemoryCommandPool::Start(std::string_view program, std::string
   commands_.push_back({ticket, std::string(commandTail)});
   events.push_back("start " + std::to_string(ticket));
   mostRunning = std::max(mostRunning, Running());
+  mostHeld = std::max(mostHeld, commands_.size());
   return {DosError::None, ticket};
 }
 

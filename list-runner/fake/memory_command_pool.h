@@ -30,8 +30,10 @@ class MemoryCommandPool final : public CommandPool {
   std::vector<Ticket> handedOver;
   std::string output;
   std::string errors;
-  // The most commands that ran at the same time.
+  // The most commands that ran at the same time, and the most held (started and not yet handed
+  // over or stopped).
   std::size_t mostRunning = 0;
+  std::size_t mostHeld = 0;
   // The commands StopAll stopped while they ran, and the ended ones whose output it dropped.
   std::vector<Ticket> stopped;
   std::vector<Ticket> dropped;

@@ -81,11 +81,11 @@ TEST_F(TovrikSideBySide, EachOutputIsHandedOverOnceAllBeforeItHaveEnded) {
   dos.standardInput.bytes = "a\r\nb\r\nc\r\nd\r\n";
   pool.endOrder = {1, 0, 3, 2};
   EXPECT_EQ(RunList("echo @1", 2), kExitSuccess);
-  // The second command ends first and waits for the first; the third starts only when the window
-  // has room again.
+  // The second command ends first: the third starts in its place, while its output waits for the
+  // first command's.
   EXPECT_EQ(pool.events,
-            (std::vector<std::string>{"start 0", "start 1", "end 1", "end 0", "hand 0", "hand 1",
-                                      "start 2", "start 3", "end 3", "end 2", "hand 2", "hand 3"}));
+            (std::vector<std::string>{"start 0", "start 1", "end 1", "start 2", "end 0", "hand 0",
+                                      "hand 1", "start 3", "end 3", "end 2", "hand 2", "hand 3"}));
 }
 
 TEST_F(TovrikSideBySide, TheWindowNeverHoldsMoreThanTheCommandsAskedFor) {
@@ -100,6 +100,23 @@ TEST_F(TovrikSideBySide, TheWindowNeverHoldsMoreThanTheCommandsAskedFor) {
   EXPECT_EQ(pool.starts.size(), 40u);
   ASSERT_EQ(pool.handedOver.size(), 40u);
   for (Ticket t = 0; t < 40; ++t)
+    EXPECT_EQ(pool.handedOver[t], t);
+}
+
+TEST_F(TovrikSideBySide, OutputsWaitingForASlowCommandAreHeldWithinBounds) {
+  std::string list;
+  for (int i = 0; i < 600; ++i)
+    list += "f" + std::to_string(i) + "\r\n";
+  dos.standardInput.bytes = list;
+  // The first command of every stretch ends last: the others end and wait for it.
+  for (Ticket t = 1; t < 600; ++t)
+    pool.endOrder.push_back(t);
+  pool.endOrder.push_back(0);
+  EXPECT_EQ(RunList("del @1", 2), kExitSuccess);
+  EXPECT_EQ(pool.mostRunning, 2u);
+  EXPECT_EQ(pool.mostHeld, kMostHeld);
+  ASSERT_EQ(pool.handedOver.size(), 600u);
+  for (Ticket t = 0; t < 600; ++t)
     EXPECT_EQ(pool.handedOver[t], t);
 }
 
@@ -136,7 +153,7 @@ TEST(TovrikSideBySideBreak, CtrlBreakStopsEveryRunningCommandAndDropsTheirOutput
   const std::vector<Case> cases = {
       {{}, {0}, {1, 2, 3}, {}},
       // The third ended first: it waits for the first two, and is dropped with them.
-      {{2}, {}, {0, 1}, {2}},
+      {{2}, {}, {0, 1, 3}, {2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.endOrder));
@@ -149,7 +166,7 @@ TEST(TovrikSideBySideBreak, CtrlBreakStopsEveryRunningCommandAndDropsTheirOutput
     EXPECT_EQ(pool.handedOver, c.handedOver);
     EXPECT_EQ(pool.stopped, c.stopped);
     EXPECT_EQ(pool.dropped, c.dropped);
-    EXPECT_EQ(pool.starts.size(), c.endOrder.empty() ? 4u : 3u);
+    EXPECT_EQ(pool.starts.size(), 4u);
     EXPECT_EQ(pool.Held(), 0u);
     // Nothing more is waited for or handed over once the commands are stopped.
     EXPECT_EQ(pool.events.back().substr(0, 5), "stop ");
