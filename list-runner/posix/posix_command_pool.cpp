@@ -1,11 +1,13 @@
 #include "posix_command_pool.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,9 +47,37 @@ int OpenKeptFile(const std::string& folder) {
   return fd;
 }
 
+// While it lives, a write to a pipe whose reader has gone fails with EPIPE instead of ending the
+// program with SIGPIPE: the command itself would have met that end, and the run would have gone
+// on without it.
+class PipeSignalHeld {
+ public:
+  PipeSignalHeld() {
+    sigemptyset(&pipeSignal_);
+    sigaddset(&pipeSignal_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal_, &previous_);
+  }
+  ~PipeSignalHeld() {
+    sigset_t pending;
+    sigpending(&pending);
+    if (sigismember(&pending, SIGPIPE) == 1 && sigismember(&previous_, SIGPIPE) == 0) {
+      const timespec now{};
+      sigtimedwait(&pipeSignal_, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  PipeSignalHeld(const PipeSignalHeld&) = delete;
+  PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+ private:
+  sigset_t pipeSignal_;
+  sigset_t previous_;
+};
+
 // Copies all of `from` to `to`. Stops early when `to` fails, or when a break signal cuts a
 // blocked write short (a reader that stopped reading must not hold the program).
 void CopyAll(int from, int to) {
+  const PipeSignalHeld held;
   if (lseek(from, 0, SEEK_SET) != 0) return;
   std::array<char, 65536> buffer;
   for (;;) {

@@ -111,6 +111,27 @@ TEST_F(TovrikPosixCommandPool, OutputsAndErrorsAreKeptPerCommandAndHandedOverWho
   EXPECT_EQ(dostest::readFile(PathOf("err")), "first-error\nsecond-error\n/dev/null\n");
 }
 
+TEST_F(TovrikPosixCommandPool, AReaderThatHasGoneDropsTheOutputAndNothingElse) {
+  const Ticket first = Start("echo lost");
+  ASSERT_EQ(pool->WaitForAny().value, first);
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  close(ends[0]);
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  dup2(ends[1], STDOUT_FILENO);
+  close(ends[1]);
+  pool->HandOver(first);  // EPIPE, not SIGPIPE: the test goes on
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  sigset_t pending;
+  sigpending(&pending);
+  EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
+  // The pool goes on working.
+  const Ticket second = Start("true");
+  EXPECT_EQ(pool->WaitForAny().value, second);
+}
+
 TEST_F(TovrikPosixCommandPool, StopAllStopsTheCommandsAndWhatTheyStarted) {
   const auto started = std::chrono::steady_clock::now();
   Start("sleep 30 & echo $! > '" + PathOf("child") + "'; wait");
