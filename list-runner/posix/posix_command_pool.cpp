@@ -39,8 +39,12 @@ std::string TemporaryFolder(char* const* environment) {
   return "/tmp";
 }
 
-// A file that lives only as long as it is open: outputs may be far larger than memory.
+// A file that lives only as long as it is open: outputs may be far larger than memory. A file
+// without a name costs no directory entry.
 int OpenKeptFile(const std::string& folder) {
+  const int nameless = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (nameless >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return nameless;
+  // A file system without nameless files: a named one, unlinked at once.
   std::string name = folder + "/tovrik-XXXXXX";
   const int fd = mkostemp(name.data(), O_CLOEXEC);
   if (fd >= 0) unlink(name.c_str());
