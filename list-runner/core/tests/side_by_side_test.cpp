@@ -169,6 +169,7 @@ TEST(TovrikSideBySideBreak, CtrlBreakStopsEveryRunningCommandAndDropsTheirOutput
     EXPECT_EQ(pool.starts.size(), 4u);
     EXPECT_EQ(pool.Held(), 0u);
     // Nothing more is waited for or handed over once the commands are stopped.
+    ASSERT_FALSE(pool.events.empty());
     EXPECT_EQ(pool.events.back().substr(0, 5), "stop ");
     EXPECT_EQ(pool.waits, 2u);
   }
