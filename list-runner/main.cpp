@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "posix_command_pool.h"
 #include "posix_dos.h"
 #include "runner.h"
 
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
   static tovrik::RunnerState state;
   tovrik::PosixDos dos(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1)),
                        environ);
-  return tovrik::RunTovrik(dos, state);
+  tovrik::PosixCommandPool pool(environ);
+  return tovrik::RunTovrik(dos, pool, state);
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times tovrik against the usual tools doing the same work, in the same run:
 #  (a) write mode (@T) on a list of 1,000,000 lines against awk writing the same text;
-#  (b) run mode on 2,000 lines of `true` against `xargs -n1 sh -c 'true'`.
+#  (b) run mode on 2,000 lines of `true` against `xargs -n1 sh -c 'true'`;
+#  (c) --jobs 2 on 2,000 lines of `echo WORD` against `xargs -P 2 -n1 sh -c 'echo "$0"'` and
+#      against tovrik's serial run of the same list.
 # Each side runs several times, alternating; the best time of each side is compared.
 # Usage: list-runner/bench/bench.sh BUILD_DIR
 set -euo pipefail
@@ -55,7 +57,33 @@ done
 t_run=$(printf '%s\n' "${tb[@]}" | min)
 x_run=$(printf '%s\n' "${xb[@]}" | min)
 
-awk -v t="$t_write" -v a="$a_write" -v tr="$t_run" -v xr="$x_run" -v awkname="$(readlink -f "$(command -v awk)")" 'BEGIN {
+# (c) ------------------------------------------------------------------------
+awk 'BEGIN { for (i = 1; i <= 2000; i++) printf "word%d\r\n", i }' > words.lst
+
+run_tovrik_jobs() { COMSPEC=/bin/sh "$tovrik" --jobs 2 @Iwords.lst echo @1 > out.jobs; }
+run_tovrik_serial() { COMSPEC=/bin/sh "$tovrik" @Iwords.lst echo @1 > out.serial; }
+run_xargs_jobs() { xargs -P 2 -n1 sh -c 'echo "$0"' < words.txt > out.xargs; }
+
+# The kept outputs come in list order; xargs writes the same lines in the order they end.
+run_tovrik_jobs
+run_tovrik_serial
+run_xargs_jobs
+cmp -s out.jobs words.txt || { echo "(c) tovrik --jobs 2 output is not the list in order" >&2; exit 1; }
+cmp -s out.serial words.txt || { echo "(c) serial output differs" >&2; exit 1; }
+cmp -s <(sort out.xargs) <(sort words.txt) || { echo "(c) xargs output differs" >&2; exit 1; }
+
+tc=() sc=() xc=()
+for _ in 1 2 3 4 5; do
+  tc+=("$(time_once run_tovrik_jobs)")
+  xc+=("$(time_once run_xargs_jobs)")
+  sc+=("$(time_once run_tovrik_serial)")
+done
+t_jobs=$(printf '%s\n' "${tc[@]}" | min)
+x_jobs=$(printf '%s\n' "${xc[@]}" | min)
+s_jobs=$(printf '%s\n' "${sc[@]}" | min)
+
+awk -v t="$t_write" -v a="$a_write" -v tr="$t_run" -v xr="$x_run" -v tj="$t_jobs" -v xj="$x_jobs" -v sj="$s_jobs" -v awkname="$(readlink -f "$(command -v awk)")" 'BEGIN {
   printf "(a) write mode, 1,000,000 lines: tovrik %.3f s, awk (%s) %.3f s, ratio tovrik/awk %.2f (target <= 1.00)\n", t, awkname, a, t / a
   printf "(b) run mode, 2,000 x true:      tovrik %.3f s, xargs -n1 sh -c %.3f s, ratio tovrik/xargs %.2f (target <= 1.10)\n", tr, xr, tr / xr
+  printf "(c) --jobs 2, 2,000 x echo:       tovrik --jobs 2 %.3f s, xargs -P 2 %.3f s, ratio tovrik/xargs %.2f (target <= 1.10); serial tovrik %.3f s, ratio jobs/serial %.2f\n", tj, xj, tj / xj, sj, tj / sj
 }'

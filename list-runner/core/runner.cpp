@@ -121,16 +121,90 @@ void WriteBanner(RunnerState& state) {
   state.OutputFile.WriteLine("Version 1.1");
 }
 
-void ProcessList(Dos& dos, RunnerState& state) {
+namespace {
+
+using CommandTail = BoundedText<kCommandTailLength>;
+using ProgramPath = BoundedText<kProgramPathLength>;
+
+// What the load-and-execute call is given: the interpreter's path and "/C " with the command.
+void PrepareCall(const RunnerState& state, std::string_view command, ProgramPath& program,
+                 CommandTail& tail) {
+  program.Append(state.InterpreterPath.View());
+  tail.Append("/C ");
+  tail.Append(command);
+}
+
+// A failed command makes no difference to the run; a command that could not be handed to the
+// interpreter, or an interpreter that cannot be started, does.
+void NoteStartFailure(Dos& dos, RunnerState& state, DosError result, std::string_view program) {
+  if (result == DosError::InvalidData) {
+    state.CommandRefused = true;
+    ReportNumber(dos, "Cannot pass the command of list line ", state.LineNumber,
+                 " to the command interpreter");
+  } else if (result == DosError::OutputNotKept) {
+    if (state.OutputNotKept) return;
+    state.OutputNotKept = true;
+    ReportNumber(dos, "Cannot run the command of list line ", state.LineNumber,
+                 ": no temporary file can be made for its output (is TMPDIR a folder tovrik may "
+                 "write in?)");
+  } else if (result != DosError::None && !state.InterpreterFailed) {
+    state.InterpreterFailed = true;
+    Report(dos, "Cannot run command interpreter ", program);
+  }
+}
+
+// Waits until one running command ends, then hands over the output of every command that has
+// ended after all those before it. False when the wait was cut short (Ctrl-Break).
+bool AwaitCommand(CommandPool& pool, JobWindow& window) {
+  const DosResult<Ticket> ended = pool.WaitForAny();
+  if (!ended.Ok()) return false;
+  window.MarkEnded(ended.value);
+  while (window.FirstHasEnded())
+    pool.HandOver(window.TakeFirst());
+  return true;
+}
+
+// Starts `command` once the window has room for it. False when the run must end.
+bool StartCommand(Dos& dos, CommandPool& pool, RunnerState& state, std::string_view command) {
+  while (state.Window.Full()) {
+    if (!AwaitCommand(pool, state.Window)) return false;
+  }
+  ProgramPath program;
+  CommandTail tail;
+  PrepareCall(state, command, program, tail);
+  const DosResult<Ticket> started = pool.Start(program.View(), tail.View());
+  if (started.Ok()) {
+    state.Window.Add(started.value);
+  } else {
+    NoteStartFailure(dos, state, started.error, program.View());
+  }
+  return true;
+}
+
+// Lets the running commands end and hands over their outputs; on Ctrl-Break they are stopped
+// instead and what they wrote is dropped.
+void FinishCommands(Dos& dos, CommandPool& pool, RunnerState& state) {
+  while (!state.Window.Empty() && !dos.BreakRequested()) {
+    if (!AwaitCommand(pool, state.Window)) break;
+  }
+  if (!state.Window.Empty()) pool.StopAll();
+  state.Window.Reset(1);
+}
+
+}  // namespace
+
+void ProcessList(Dos& dos, CommandPool& pool, RunnerState& state) {
   if (state.ListFile.IsStandardInput() && dos.IsConsole(kStandardInput)) {
     dos.ReportError(
         "Reading the list from the keyboard: end a line with Enter, the list with Ctrl-D");
   }
+  const bool sideBySide = !state.Template.WriteMode && state.Jobs != 1;
+  if (sideBySide) state.Window.Reset(state.Jobs == 0 ? pool.ProcessorCount() : state.Jobs);
   while (!dos.BreakRequested()) {
     const int next = state.ListFile.Peek();
-    if (next == kEndOfText || next == kCtrlZ) return;
+    if (next == kEndOfText || next == kCtrlZ) break;
     ReadListLine(state.ListFile, state.LineEnds, state.Line);
-    if (state.ListFile.Error() != DosError::None) return;
+    if (state.ListFile.Error() != DosError::None) break;
     // Commands written from an LF list end in LF, whatever the output held before.
     state.OutputFile.EndLinesWithLineFeedOnly(state.LineEnds == ListLineEnds::Lf);
     ++state.LineNumber;
@@ -157,31 +231,23 @@ void ProcessList(Dos& dos, RunnerState& state) {
     }
     if (state.Template.WriteMode) {
       state.OutputFile.WriteLine(state.Command.View());
-      if (state.OutputFile.Error() != DosError::None) return;
+      if (state.OutputFile.Error() != DosError::None) break;
+    } else if (sideBySide) {
+      if (!StartCommand(dos, pool, state, state.Command.View())) break;
     } else {
       RunCommand(dos, state, state.Command.View());
     }
   }
+  if (sideBySide) FinishCommands(dos, pool, state);
 }
 
 void RunCommand(Dos& dos, RunnerState& state, std::string_view command) {
-  BoundedText<kCommandTailLength> tail;
-  tail.Append("/C ");
-  tail.Append(command);
-  BoundedText<kProgramPathLength> program;
-  program.Append(state.InterpreterPath.View());
+  ProgramPath program;
+  CommandTail tail;
+  PrepareCall(state, command, program, tail);
   const DosError result =
       dos.Execute(program.View(), tail.View(), state.ListFile.IsStandardInput());
-  // A failed command makes no difference to the run; a command that could not be handed to the
-  // interpreter, or an interpreter that cannot be started, does.
-  if (result == DosError::InvalidData) {
-    state.CommandRefused = true;
-    ReportNumber(dos, "Cannot pass the command of list line ", state.LineNumber,
-                 " to the command interpreter");
-  } else if (result != DosError::None && !state.InterpreterFailed) {
-    state.InterpreterFailed = true;
-    Report(dos, "Cannot run command interpreter ", program.View());
-  }
+  NoteStartFailure(dos, state, result, program.View());
 }
 
 int EndRun(Dos& dos, RunnerState& state) {
@@ -196,14 +262,15 @@ int EndRun(Dos& dos, RunnerState& state) {
     Report(dos, "Write error on ", OutputName(state));
     state.Status = kExitFailure;
   }
-  if ((state.InterpreterFailed || state.CommandRefused) && state.Status == kExitSuccess) {
+  if ((state.InterpreterFailed || state.CommandRefused || state.OutputNotKept) &&
+      state.Status == kExitSuccess) {
     state.Status = kExitFailure;
   }
   if (broken) state.Status = kExitBreak;
   return state.Status;
 }
 
-int RunTovrik(Dos& dos, RunnerState& state) {
+int RunTovrik(Dos& dos, CommandPool& pool, RunnerState& state) {
   if (!TakeLeadingOptions(dos, state)) return state.Status;
   if (AsksForUsage(state.TemplateTail)) {
     if (WriteUsage(dos) == DosError::None) return kExitSuccess;
@@ -212,7 +279,7 @@ int RunTovrik(Dos& dos, RunnerState& state) {
   }
   if (StartUp(dos, state)) {
     if (HasParameters(state.TemplateTail)) {
-      ProcessList(dos, state);
+      ProcessList(dos, pool, state);
     } else {
       WriteBanner(state);
     }

@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "bounded_text.h"
+#include "command_pool.h"
 #include "dos.h"
+#include "job_window.h"
 #include "list_line.h"
 #include "template_language.h"
 #include "text_file.h"
@@ -32,9 +34,13 @@ struct RunnerState {
   Text80 Command;
   std::uint64_t LineNumber = 0;
   bool InterpreterFailed = false;
+  // Whether the user was told that the output of commands side by side cannot be kept.
+  bool OutputNotKept = false;
   bool CommandRefused = false;
   // Whether the user was told that this list's lines end with CR LF.
   bool LineEndsExplained = false;
+  // The commands running side by side when Jobs is not 1.
+  JobWindow Window;
   int Status = kExitSuccess;
 };
 
@@ -52,8 +58,10 @@ void WriteBanner(RunnerState& state);
 
 // One command for each line of the list, run or written, until the list ends, a read or write
 // fails, or Ctrl-Break is pressed. A command that holds a line feed is written but not run: the
-// interpreter would take the line feed for the end of a command.
-void ProcessList(Dos& dos, RunnerState& state);
+// interpreter would take the line feed for the end of a command. When Jobs is not 1, up to Jobs
+// commands run at once through `pool` (write mode ignores Jobs); their outputs are handed over in
+// list order, and Ctrl-Break stops them all.
+void ProcessList(Dos& dos, CommandPool& pool, RunnerState& state);
 
 // Runs `command` through the interpreter and waits until it ends.
 void RunCommand(Dos& dos, RunnerState& state, std::string_view command);
@@ -64,6 +72,6 @@ int EndRun(Dos& dos, RunnerState& state);
 
 // The whole program: the leading words, then the usage text for --help alone, or start-up, banner
 // or list loop and end steps. Gives the exit status.
-int RunTovrik(Dos& dos, RunnerState& state);
+int RunTovrik(Dos& dos, CommandPool& pool, RunnerState& state);
 
 }  // namespace tovrik

@@ -391,25 +391,112 @@ TEST_F(TovrikProgram, CtrlCEndsTheRunWith255AndReachesTheRunningCommand) {
 }
 
 TEST_F(TovrikProgram, SigtermWhileReadingAPipeWritesTheOutputAndEndsWith255) {
-  // A named pipe that the test holds open: the list stops short of its end.
-  const std::string fifo = scratch / "fifo";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
-  ASSERT_GE(writer, 0);
-  Launch launch = Command({"@Oout.bat", "@T", "x", "@1"});
-  launch.inputPath = fifo;
+  // SIGHUP (the terminal closed) ends the run as SIGTERM does.
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    std::filesystem::remove(scratch / "fifo");
+    std::filesystem::remove(scratch / "out.bat");
+    // A named pipe that the test holds open: the list stops short of its end.
+    const std::string fifo = scratch / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    Launch launch = Command({"@Oout.bat", "@T", "x", "@1"});
+    launch.inputPath = fifo;
+    Program program(launch);
+    ASSERT_GT(program.pid(), 0);
+    const std::string lines = "a\r\nb\r\n";
+    ASSERT_EQ(write(writer, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    // Blocked in the read that follows the two lines.
+    EXPECT_TRUE(dostest::waitFor([&] { return dostest::processStat(program.pid()).state == 'S'; }));
+    std::this_thread::sleep_for(50ms);
+    program.signal(signal);
+    const ProgramRun r = program.finish(20s);
+    close(writer);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(File("out.bat"), " x a\r\n x b\r\n");
+  }
+}
+
+// Runs of --jobs.
+class TovrikJobs : public TovrikProgram {
+ protected:
+  // Waits until the commands of `lines` have started (each touches s<line> first).
+  bool Started(const std::vector<const char*>& lines) const {
+    return dostest::waitFor([&] {
+      for (const char* line : lines) {
+        if (!Exists(("s" + std::string(line)).c_str())) return false;
+      }
+      return true;
+    });
+  }
+};
+
+TEST_F(TovrikJobs, OutputsComeInListOrderWhileCommandsOverlap) {
+  // Serially these sleep 2.2 s; three at a time 0.8 s.
+  Put("list", "0.8 a\r\n0.4 b\r\n0.6 c\r\n0.4 d\r\n");
+  const auto started = std::chrono::steady_clock::now();
+  const ProgramRun r = Run({"--jobs", "3", "@Ilist", "sleep", "@1;", "echo", "@2;", "echo", "@2-e",
+                            ">&2;", "readlink", "/proc/self/fd/0"});
+  const auto elapsed = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, "a\n/dev/null\nb\n/dev/null\nc\n/dev/null\nd\n/dev/null\n");
+  EXPECT_EQ(r.errors, "a-e\nb-e\nc-e\nd-e\n");
+  EXPECT_LT(elapsed, 1600ms);
+}
+
+TEST_F(TovrikJobs, OutputsWithNowhereToWaitAreToldOnceAndNothingRuns) {
+  Launch launch = Command({"--jobs", "2", "touch", "@1"});
+  launch.environment.push_back("TMPDIR=" + (scratch / "missing"));
+  launch.input = "a\nb\nc\n";
+  const ProgramRun r = dostest::runProgram(launch);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.errors,
+            "Cannot run the command of list line 1: no temporary file can be made for its output "
+            "(is TMPDIR a folder tovrik may write in?)\n");
+  EXPECT_FALSE(Exists("a"));
+}
+
+TEST_F(TovrikJobs, ASignalStopsEveryRunningCommandAndEndsWith255) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(signal);
+    for (const char* name : {"sa", "sb", "sc", "sd", "ma", "mb", "mc", "md"})
+      std::filesystem::remove(scratch / name);
+    // The first command ends at once, the others would make their file after two seconds.
+    Put("list", "a 0\r\nb 2\r\nc 2\r\nd 2\r\ne 2\r\n");
+    Launch launch = Command(
+        {"-j", "3", "@Ilist", "touch", "s@1;", "sleep", "@2;", "touch", "m@1;", "echo", "@1"});
+    launch.inputPath = "/dev/null";
+    Program program(launch);
+    ASSERT_GT(program.pid(), 0);
+    ASSERT_TRUE(Started({"a", "b", "c", "d"}));
+    const auto signalled = std::chrono::steady_clock::now();
+    program.signal(signal);
+    const ProgramRun r = program.finish(20s);
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.output, "a\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, 1500ms);
+    std::this_thread::sleep_for(2200ms);
+    for (const char* name : {"mb", "mc", "md", "se", "me"})
+      EXPECT_FALSE(Exists(name)) << name;
+  }
+}
+
+TEST_F(TovrikProgram, SighupDuringACommandStopsItAndTheRun) {
+  Put("list", "a\r\nb\r\n");
+  Launch launch = Command({"@Ilist", "touch", "s@1;", "sleep", "2", "</dev/null", ">/dev/null",
+                           "2>&1;", "touch", "m@1"});
+  launch.inputPath = "/dev/null";
   Program program(launch);
   ASSERT_GT(program.pid(), 0);
-  const std::string lines = "a\r\nb\r\n";
-  ASSERT_EQ(write(writer, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
-  // Blocked in the read that follows the two lines.
-  EXPECT_TRUE(dostest::waitFor([&] { return dostest::processStat(program.pid()).state == 'S'; }));
-  std::this_thread::sleep_for(50ms);
-  program.signal(SIGTERM);
+  ASSERT_TRUE(dostest::waitFor([&] { return Exists("sa"); }));
+  program.signal(SIGHUP);
   const ProgramRun r = program.finish(20s);
-  close(writer);
   EXPECT_EQ(r.status, 255);
-  EXPECT_EQ(File("out.bat"), " x a\r\n x b\r\n");
+  std::this_thread::sleep_for(2200ms);
+  EXPECT_FALSE(Exists("ma"));
+  EXPECT_FALSE(Exists("sb"));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "memory_command_pool.h"
 #include "memory_dos.h"
 #include "runner.h"
 
@@ -67,18 +68,31 @@ void SetUp(tovrik::MemoryDos& dos, const Faults& faults, std::string_view list) 
   dos.breakDuringExecution = faults.header[2] >> 4;
 }
 
-void RunOnce(const Faults& faults, std::string_view tail, std::string_view list, bool writeMode) {
+void RunOnce(const Faults& faults, std::string_view tail, std::string_view list, bool writeMode,
+             unsigned jobs) {
   tovrik::MemoryDos dos;
   SetUp(dos, faults, list);
-  dos.commandTail = std::string(tail) + (writeMode ? " @T" : "");
+  dos.commandTail =
+      "--jobs " + std::to_string(jobs) + " " + std::string(tail) + (writeMode ? " @T" : "");
+  tovrik::MemoryCommandPool pool(dos);
+  pool.breakDuringWait = faults.header[2] >> 4;
+  pool.processors = 3;
+  // Commands end in an order of the input's choosing: later ones first when asked.
+  if ((faults.header[3] & 4) != 0) pool.endOrder = {7, 6, 5, 4, 3, 2, 1, 0};
   static tovrik::RunnerState state;
   state = tovrik::RunnerState{};
-  const int status = tovrik::RunTovrik(dos, state);
+  const int status = tovrik::RunTovrik(dos, pool, state);
 
   Check(status == tovrik::kExitSuccess || status == tovrik::kExitFailure ||
         status == tovrik::kExitUsage || status == tovrik::kExitBreak);
   Check((status == tovrik::kExitBreak) == dos.breakPressed);
   Check(dos.OpenHandles() == 0);
+  // Every command side by side was handed over or stopped, within the window, in list order.
+  Check(pool.Held() == 0);
+  Check(pool.mostRunning <= (state.Jobs == 0 ? pool.processors : state.Jobs));
+  Check(std::is_sorted(pool.handedOver.begin(), pool.handedOver.end()));
+  Check(pool.handedOver.size() + pool.stopped.size() + pool.dropped.size() <= pool.starts.size());
+  Check(state.Jobs == 1 || writeMode || dos.executions.empty());
   if (status == tovrik::kExitUsage) {
     // Refused before anything was opened, read, run or written.
     Check(dos.executions.empty() && dos.standardOutput.bytes.empty());
@@ -112,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t split = input.find('\n');
   const std::string_view tail = input.substr(0, split);
   const std::string_view list = split == std::string_view::npos ? "" : input.substr(split + 1);
-  RunOnce(faults, tail, list, true);
-  RunOnce(faults, tail, list, false);
+  RunOnce(faults, tail, list, true, 2);
+  RunOnce(faults, tail, list, false, 1);
+  RunOnce(faults, tail, list, false, faults.header[3] & 3);
   return 0;
 }

@@ -11,7 +11,7 @@ using Handle = std::int16_t;
 inline constexpr Handle kStandardInput = 0;
 inline constexpr Handle kStandardOutput = 1;
 
-// DOS error codes, plus Interrupted for a call cut short by Ctrl-Break (SIGINT or SIGTERM).
+// DOS error codes, plus Interrupted for a call cut short by Ctrl-Break (SIGINT, SIGTERM, SIGHUP).
 enum class DosError : std::uint16_t {
   None = 0,
   FileNotFound = 2,
@@ -25,6 +25,7 @@ enum class DosError : std::uint16_t {
   WriteFault = 29,
   ReadFault = 30,
   GeneralFailure = 31,
+  OutputNotKept = 0xFE,
   Interrupted = 0xFF,
 };
 
@@ -72,7 +73,7 @@ class Dos {
   virtual std::string_view CommandTail() = 0;
   // The environment block: NAME=value entries, each ended by a NUL byte.
   virtual std::span<const std::uint8_t> EnvironmentBlock() = 0;
-  // True once Ctrl-Break has been pressed (SIGINT or SIGTERM received).
+  // True once Ctrl-Break has been pressed (SIGINT, SIGTERM or SIGHUP received).
   virtual bool BreakRequested() = 0;
   // A diagnostic line on standard error.
   virtual void ReportError(std::string_view message) = 0;

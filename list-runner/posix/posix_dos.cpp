@@ -13,76 +13,35 @@
 #include <cstdio>
 #include <cstring>
 
+#include "child_wait.h"
+#include "dos_error_codes.h"
+#include "interpreter_call.h"
+#include "terminated_text.h"
+
 namespace tovrik {
 
 namespace {
 
 constexpr std::string_view kComspecEntry = "COMSPEC=";
 constexpr std::string_view kStandardShell = "/bin/sh";
-constexpr std::string_view kInterpreterSwitch = "/C ";
-constexpr std::array<int, 2> kBreakSignals = {SIGINT, SIGTERM};
-
 volatile sig_atomic_t breakRequested = 0;
+volatile sig_atomic_t breakSignal = 0;
 struct sigaction savedActions[kBreakSignals.size()];
 bool actionTaken[kBreakSignals.size()] = {};
 
-extern "C" void OnBreak(int) {
+extern "C" void OnBreak(int signal) {
   breakRequested = 1;
+  breakSignal = signal;
 }
-
-DosError FromErrno(int error) {
-  switch (error) {
-    case ENOENT:
-      return DosError::FileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return DosError::PathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return DosError::TooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-    case ETXTBSY:
-      return DosError::AccessDenied;
-    case EBADF:
-      return DosError::InvalidHandle;
-    case ENOMEM:
-    case E2BIG:
-      return DosError::NotEnoughMemory;
-    case ENOEXEC:
-      return DosError::BadFormat;
-    case EINTR:
-      return DosError::Interrupted;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-    case EPIPE:
-      return DosError::WriteFault;
-    case EIO:
-      return DosError::ReadFault;
-    default:
-      return DosError::GeneralFailure;
-  }
-}
-
-// Names and texts come as views; the system calls want them NUL-terminated, in fixed storage.
-template <std::size_t Size>
-bool CopyTerminated(std::string_view text, std::array<char, Size>& out) {
-  if (text.size() >= Size || text.find('\0') != std::string_view::npos) return false;
-  std::memcpy(out.data(), text.data(), text.size());
-  out[text.size()] = '\0';
-  return true;
-}
-
-using PathBuffer = std::array<char, 4096>;
 
 }  // namespace
 
 bool BreakArrived() {
   return breakRequested != 0;
+}
+
+int BreakSignal() {
+  return breakSignal;
 }
 
 std::vector<std::uint8_t> MakeEnvironmentBlock(char* const* environment) {
@@ -120,6 +79,7 @@ PosixDos::PosixDos(std::span<char* const> arguments, char* const* environment)
     open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
   }
   breakRequested = 0;
+  breakSignal = 0;
   for (std::size_t i = 0; i < kBreakSignals.size(); ++i) {
     sigaction(kBreakSignals[i], nullptr, &savedActions[i]);
     // A signal ignored by whoever started the program stays ignored, for its commands too.
@@ -254,16 +214,9 @@ bool PosixDos::IsConsole(Handle handle) {
 
 DosError PosixDos::Execute(std::string_view program, std::string_view commandTail,
                            bool detachStandardInput) {
-  // "/C command" is spelt "-c command" for a POSIX shell.
-  if (commandTail.starts_with(kInterpreterSwitch))
-    commandTail.remove_prefix(kInterpreterSwitch.size());
-  PathBuffer path;
-  std::array<char, 256> command;
-  if (!CopyTerminated(program, path) || program.empty()) return DosError::FileNotFound;
-  if (!CopyTerminated(commandTail, command)) return DosError::InvalidData;
-  char switchC[] = "-c";
-  char* const argv[] = {path.data(), switchC, command.data(), nullptr};
-
+  InterpreterCall call;
+  if (const DosError prepared = call.Prepare(program, commandTail); prepared != DosError::None)
+    return prepared;
   posix_spawn_file_actions_t actions;
   if (posix_spawn_file_actions_init(&actions) != 0) return DosError::NotEnoughMemory;
   // A command must not swallow the rest of a list that comes through standard input.
@@ -273,10 +226,18 @@ DosError PosixDos::Execute(std::string_view program, std::string_view commandTai
   // The command sees every file as far as the program has written it.
   cache_.WriteAllPending();
   pid_t child = 0;
-  const int spawned = posix_spawn(&child, path.data(), &actions, nullptr, argv, environment_);
+  const int spawned =
+      posix_spawn(&child, call.Path(), &actions, nullptr, call.Arguments(), environment_);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return FromErrno(spawned);
-  // The command gets a Ctrl-C of its own from the terminal; the run waits for it to end.
+  // The command shares the program's process group, so a terminal's Ctrl-C reaches it anyway;
+  // a break signal sent to the program alone (a hang-up, kill) is passed on to it, once.
+  const int watch = WatchChild(child);
+  if (watch >= 0) {
+    const int watches[] = {watch};
+    if (!WaitForChildOrBreak(watches)) kill(child, BreakSignal() != 0 ? BreakSignal() : SIGTERM);
+    close(watch);
+  }
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <array>
@@ -14,10 +15,13 @@
 
 namespace tovrik {
 
+// The signals that press Ctrl-Break: Ctrl-C, a request to end, a closed terminal.
+inline constexpr std::array<int, 3> kBreakSignals = {SIGINT, SIGTERM, SIGHUP};
+
 // The DOS services over POSIX. Handles are file descriptors. Constructing it takes over
-// SIGINT and SIGTERM as Ctrl-Break (unless they were ignored) and puts the null device on any of
-// descriptors 0 to 2 that is closed, so that no file is opened in its place; the program's own
-// reads and writes of such a standard handle fail as on a closed one. Destroying it puts the
+// SIGINT, SIGTERM and SIGHUP as Ctrl-Break (unless they were ignored) and puts the null device on
+// any of descriptors 0 to 2 that is closed, so that no file is opened in its place; the program's
+// own reads and writes of such a standard handle fail as on a closed one. Destroying it puts the
 // previous signal actions back. A terminal is the console: each line typed on it ends with
 // CR LF, as DOS gives console lines.
 class PosixDos final : public Dos {
@@ -63,7 +67,9 @@ class PosixDos final : public Dos {
 // one more NUL at the end.
 std::vector<std::uint8_t> MakeEnvironmentBlock(char* const* environment);
 
-// True once SIGINT or SIGTERM has arrived (set by PosixDos's handler).
+// True once one of kBreakSignals has arrived (set by PosixDos's handler).
 bool BreakArrived();
+// The break signal that arrived last; 0 before any.
+int BreakSignal();
 
 }  // namespace tovrik

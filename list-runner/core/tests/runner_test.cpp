@@ -7,12 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "memory_command_pool.h"
 #include "memory_dos.h"
 
 namespace tovrik {
 namespace {
 
 constexpr char kShell[] = "C:\\COMMAND.COM";
+
+// A run of its own, on a DOS of its own.
+int RunAlone(MemoryDos& dos, RunnerState& state) {
+  MemoryCommandPool pool(dos);
+  return RunTovrik(dos, pool, state);
+}
 
 class TovrikRunner : public testing::Test {
  protected:
@@ -23,7 +30,7 @@ class TovrikRunner : public testing::Test {
 
   int Run(const std::string& parameters) {
     dos.commandTail = parameters;
-    return RunTovrik(dos, *state);
+    return RunTovrik(dos, pool, *state);
   }
 
   std::vector<std::string> Tails() const {
@@ -34,6 +41,7 @@ class TovrikRunner : public testing::Test {
   }
 
   MemoryDos dos;
+  MemoryCommandPool pool{dos};
   std::unique_ptr<RunnerState> state = std::make_unique<RunnerState>();
 };
 
@@ -132,7 +140,7 @@ TEST_F(TovrikRunner, TheListEndsAtItsEndOrAtACtrlZ) {
     fresh.standardInput.bytes = c.list;
     fresh.commandTail = "[@1]@T";
     RunnerState runState;
-    EXPECT_EQ(RunTovrik(fresh, runState), kExitSuccess);
+    EXPECT_EQ(RunAlone(fresh, runState), kExitSuccess);
     EXPECT_EQ(fresh.standardOutput.bytes, c.output);
   }
 }
@@ -140,7 +148,7 @@ TEST_F(TovrikRunner, TheListEndsAtItsEndOrAtACtrlZ) {
 TEST_F(TovrikRunner, NoParametersWritesTheBannerAndReadsNothing) {
   dos.standardInput.readFailsAt = 0;  // a read would be reported
   dos.commandTail = " \t ";
-  EXPECT_EQ(RunTovrik(dos, *state), kExitSuccess);
+  EXPECT_EQ(RunTovrik(dos, pool, *state), kExitSuccess);
   EXPECT_EQ(dos.standardOutput.bytes,
             "\r\nTovrik, a command for each line of a list\r\nVersion 1.1\r\n");
   EXPECT_TRUE(dos.errorLines.empty());
@@ -153,7 +161,7 @@ TEST_F(TovrikRunner, AListThatCannotBeOpenedIsReportedOnTheOutput) {
     if (error != DosError::FileNotFound) fresh.files["list"].openError = error;
     fresh.commandTail = "@Ilist @Oout.bat @T x";
     RunnerState runState;
-    EXPECT_EQ(RunTovrik(fresh, runState), kExitFailure);
+    EXPECT_EQ(RunAlone(fresh, runState), kExitFailure);
     EXPECT_EQ(fresh.files["out.bat"].bytes, "Error opening input file!\r\n");
     EXPECT_TRUE(fresh.executions.empty());
   }
@@ -269,7 +277,7 @@ TEST_F(TovrikRunner, ATemplateThatDoesNotFitStopsTheRunBeforeAnythingIsOpened) {
     fresh.files["del.lst"].readFailsAt = c.status == kExitUsage ? 0 : SIZE_MAX;
     fresh.commandTail = c.parameters;
     RunnerState runState;
-    EXPECT_EQ(RunTovrik(fresh, runState), c.status);
+    EXPECT_EQ(RunAlone(fresh, runState), c.status);
     EXPECT_EQ(fresh.errorLines, c.errors);
     EXPECT_EQ(fresh.standardOutput.bytes, c.output);
     EXPECT_TRUE(fresh.executions.empty());
@@ -309,7 +317,7 @@ TEST_F(TovrikRunner, AListLineHoldingALineFeedIsWarnedAboutOnce) {
   running.standardInput.bytes = list;
   running.commandTail = "x @1";
   RunnerState runState;
-  EXPECT_EQ(RunTovrik(running, runState), kExitSuccess);
+  EXPECT_EQ(RunAlone(running, runState), kExitSuccess);
   EXPECT_EQ(running.executions.size(), 3u);
   EXPECT_EQ(running.errorLines, warning);
 }
@@ -328,7 +336,7 @@ TEST_F(TovrikRunner, AnLfListRunsEachLineAndIsWrittenWithLfLines) {
   writing.files["out.sh"].bytes = "#!/bin/sh\n";
   writing.commandTail = "@Ilist @Oout.sh @T mv @1 @1.old";
   RunnerState runState;
-  EXPECT_EQ(RunTovrik(writing, runState), kExitSuccess);
+  EXPECT_EQ(RunAlone(writing, runState), kExitSuccess);
   EXPECT_EQ(writing.files["out.sh"].bytes,
             "#!/bin/sh\n mv a.sh a.sh.old\n mv b b.old\n mv  .old\n mv d\re d\re.old\n");
   EXPECT_TRUE(writing.errorLines.empty());
@@ -362,7 +370,7 @@ TEST_F(TovrikRunner, LeadingWordsForceTheLineEnds) {
     fresh.standardInput.bytes = c.list;
     fresh.commandTail = c.parameters;
     RunnerState runState;
-    EXPECT_EQ(RunTovrik(fresh, runState), kExitSuccess);
+    EXPECT_EQ(RunAlone(fresh, runState), kExitSuccess);
     EXPECT_EQ(fresh.standardOutput.bytes, c.output);
     EXPECT_TRUE(fresh.errorLines.empty());
   }
@@ -397,7 +405,7 @@ TEST_F(TovrikRunner, AWrongJobCountStopsTheRunBeforeAnythingIsOpened) {
     fresh.standardInput.readFailsAt = 0;
     fresh.commandTail = c.parameters;
     RunnerState runState;
-    EXPECT_EQ(RunTovrik(fresh, runState), kExitUsage);
+    EXPECT_EQ(RunAlone(fresh, runState), kExitUsage);
     EXPECT_EQ(fresh.errorLines, std::vector<std::string>{c.error});
     EXPECT_EQ(fresh.standardOutput.bytes, "");
     EXPECT_TRUE(fresh.executions.empty());
@@ -417,7 +425,7 @@ TEST_F(TovrikRunner, TheTemplateIsWhatFollowsTheLeadingWords) {
   MemoryDos tooLong;
   tooLong.commandTail = "--lf " + words79 + "w";
   RunnerState runState;
-  EXPECT_EQ(RunTovrik(tooLong, runState), kExitUsage);
+  EXPECT_EQ(RunAlone(tooLong, runState), kExitUsage);
   EXPECT_EQ(
       tooLong.errorLines,
       std::vector<std::string>{
@@ -435,7 +443,7 @@ TEST_F(TovrikRunner, LeadingWordsAloneShowTheBannerOrTheUsage) {
   help.standardInput.readFailsAt = 0;
   help.commandTail = "--lf --help";
   RunnerState runState;
-  EXPECT_EQ(RunTovrik(help, runState), kExitSuccess);
+  EXPECT_EQ(RunAlone(help, runState), kExitSuccess);
   EXPECT_TRUE(help.standardOutput.bytes.starts_with("Usage: tovrik "));
   EXPECT_TRUE(help.errorLines.empty());
 }
@@ -461,7 +469,7 @@ TEST_F(TovrikRunner, AListFromTheConsoleIsAnnouncedWithHowToEndIt) {
     fresh.standardInput = {.bytes = "k\r\n", .device = true, .console = c.console};
     fresh.commandTail = c.parameters;
     RunnerState runState;
-    EXPECT_EQ(RunTovrik(fresh, runState), kExitSuccess);
+    EXPECT_EQ(RunAlone(fresh, runState), kExitSuccess);
     EXPECT_EQ(fresh.errorLines, c.errors);
   }
 }

@@ -213,21 +213,29 @@ TEST_F(TovrikPosixDos, ABreakSignalIsCaughtAndCutsReadsShort) {
 }
 
 TEST(TovrikPosixDosSignals, AnIgnoredSignalStaysIgnoredAndTheOldActionsComeBack) {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  struct sigaction saved {};
-  sigaction(SIGINT, &ignore, &saved);
-  {
-    char* none[] = {nullptr};
-    PosixDos dos(std::span<char* const>(none, 0), none);
-    struct sigaction now {};
-    sigaction(SIGINT, nullptr, &now);
-    EXPECT_EQ(now.sa_handler, SIG_IGN);
+  for (const int signal : kBreakSignals) {
+    SCOPED_TRACE(signal);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction saved {};
+    sigaction(signal, &ignore, &saved);
+    {
+      char* none[] = {nullptr};
+      PosixDos dos(std::span<char* const>(none, 0), none);
+      struct sigaction now {};
+      sigaction(signal, nullptr, &now);
+      EXPECT_EQ(now.sa_handler, SIG_IGN);
+      struct sigaction other {};
+      sigaction(signal == SIGTERM ? SIGHUP : SIGTERM, nullptr, &other);
+      EXPECT_NE(other.sa_handler, SIG_DFL);  // taken over as Ctrl-Break
+    }
+    sigaction(signal, &saved, nullptr);
+    for (const int other : kBreakSignals) {
+      struct sigaction after {};
+      sigaction(other, nullptr, &after);
+      EXPECT_EQ(after.sa_handler, SIG_DFL);
+    }
   }
-  sigaction(SIGINT, &saved, nullptr);
-  struct sigaction after {};
-  sigaction(SIGTERM, nullptr, &after);
-  EXPECT_EQ(after.sa_handler, SIG_DFL);
 }
 
 }  // namespace
