@@ -93,7 +93,8 @@ Document parse(const std::string& path, std::string& error) {
       std::string message = problem->message;
       while (!message.empty() && message.back() == '\n')
         message.pop_back();
-      error += ":" + std::to_string(problem->line) + ": " + message;
+      // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on ":" + std::string&&.
+      error.append(":").append(std::to_string(problem->line)).append(": ").append(message);
     }
     return nullptr;
   }
