@@ -31,12 +31,8 @@ constexpr std::chrono::milliseconds kStopGrace{2000};
 constexpr std::string_view kTemporaryFolderEntry = "TMPDIR=";
 
 std::string TemporaryFolder(char* const* environment) {
-  for (char* const* entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
-    const std::string_view text(*entry);
-    if (text.starts_with(kTemporaryFolderEntry) && text.size() > kTemporaryFolderEntry.size())
-      return std::string(text.substr(kTemporaryFolderEntry.size()));
-  }
-  return "/tmp";
+  const std::string_view folder = HostVariable(environment, kTemporaryFolderEntry).value_or("");
+  return folder.empty() ? "/tmp" : std::string(folder);
 }
 
 // A file that lives only as long as it is open: outputs may be far larger than memory. A file

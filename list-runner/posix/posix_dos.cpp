@@ -44,15 +44,18 @@ int BreakSignal() {
   return breakSignal;
 }
 
-std::vector<std::uint8_t> MakeEnvironmentBlock(char* const* environment) {
-  std::string_view comspec = kStandardShell;
+std::optional<std::string_view> HostVariable(char* const* environment,
+                                             std::string_view entryStart) {
   for (char* const* entry = environment; entry != nullptr && *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
-    if (text.starts_with(kComspecEntry)) {
-      comspec = text.substr(kComspecEntry.size());
-      break;
-    }
+    if (text.starts_with(entryStart)) return text.substr(entryStart.size());
   }
+  return std::nullopt;
+}
+
+std::vector<std::uint8_t> MakeEnvironmentBlock(char* const* environment) {
+  const std::string_view comspec =
+      HostVariable(environment, kComspecEntry).value_or(kStandardShell);
   // Built as a string: GCC 12 at -O3 takes a vector's range insert for an overflow.
   std::string block;
   block.append(kComspecEntry).append(comspec).push_back('\0');

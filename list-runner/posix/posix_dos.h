@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -66,6 +67,10 @@ class PosixDos final : public Dos {
 // host has none), then the host's other variables in their order, each ended by a NUL byte, and
 // one more NUL at the end.
 std::vector<std::uint8_t> MakeEnvironmentBlock(char* const* environment);
+
+// The value of the host variable whose entry begins with `entryStart` ("NAME="), from the first
+// such entry, or nothing when there is none.
+std::optional<std::string_view> HostVariable(char* const* environment, std::string_view entryStart);
 
 // True once one of kBreakSignals has arrived (set by PosixDos's handler).
 bool BreakArrived();
