@@ -63,8 +63,8 @@ void ExplainLineEnds(Dos& dos, RunnerState& state) {
 }  // namespace
 
 bool TakeLeadingOptions(Dos& dos, RunnerState& state) {
-  LeadingOptions options;
-  const LeadingOptionsError error = ParseLeadingOptions(dos.CommandTail(), options);
+  state.Options = LeadingOptions{};
+  const LeadingOptionsError error = ParseLeadingOptions(dos.CommandTail(), state.Options);
   if (error.Problem != LeadingOptionsError::Kind::None) {
     Message message;
     message.Append(error.Option);
@@ -79,9 +79,6 @@ bool TakeLeadingOptions(Dos& dos, RunnerState& state) {
     state.Status = kExitUsage;
     return false;
   }
-  state.TemplateTail = options.TemplateTail;
-  state.LineEnds = options.LineEnds;
-  state.Jobs = options.Jobs;
   return true;
 }
 
@@ -90,7 +87,7 @@ bool StartUp(Dos& dos, RunnerState& state) {
   state.Template.ListFileName.Clear();
   state.Template.OutputFileName.Clear();
   state.TemplateText.Clear();
-  const std::size_t needed = JoinParameters(state.TemplateTail, state.TemplateText);
+  const std::size_t needed = JoinParameters(state.Options.TemplateTail, state.TemplateText);
   // A cut template can lose a code (an @T turns writing into running) or shorten a file name.
   if (state.TemplateText.Truncated()) {
     ReportNumber(dos, "Template too long: ", needed - 1,
@@ -106,7 +103,7 @@ bool StartUp(Dos& dos, RunnerState& state) {
     state.Status = kExitFailure;
     return false;
   }
-  state.OutputFile.EndLinesWithLineFeedOnly(state.LineEnds == ListLineEnds::Lf);
+  state.OutputFile.EndLinesWithLineFeedOnly(state.Options.LineEnds == ListLineEnds::Lf);
   if (listOpened != DosError::None) {
     state.OutputFile.WriteLine("Error opening input file!");
     state.Status = kExitFailure;
@@ -198,15 +195,16 @@ void ProcessList(Dos& dos, CommandPool& pool, RunnerState& state) {
     dos.ReportError(
         "Reading the list from the keyboard: end a line with Enter, the list with Ctrl-D");
   }
-  const bool sideBySide = !state.Template.WriteMode && state.Jobs != 1;
-  if (sideBySide) state.Window.Reset(state.Jobs == 0 ? pool.ProcessorCount() : state.Jobs);
+  const bool sideBySide = !state.Template.WriteMode && state.Options.Jobs != 1;
+  if (sideBySide)
+    state.Window.Reset(state.Options.Jobs == 0 ? pool.ProcessorCount() : state.Options.Jobs);
   while (!dos.BreakRequested()) {
     const int next = state.ListFile.Peek();
     if (next == kEndOfText || next == kCtrlZ) break;
-    ReadListLine(state.ListFile, state.LineEnds, state.Line);
+    ReadListLine(state.ListFile, state.Options.LineEnds, state.Line);
     if (state.ListFile.Error() != DosError::None) break;
     // Commands written from an LF list end in LF, whatever the output held before.
-    state.OutputFile.EndLinesWithLineFeedOnly(state.LineEnds == ListLineEnds::Lf);
+    state.OutputFile.EndLinesWithLineFeedOnly(state.Options.LineEnds == ListLineEnds::Lf);
     ++state.LineNumber;
 
     ExpandTemplate(state.Template.CommandTemplate.View(), state.Line, state.Command);
@@ -272,13 +270,13 @@ int EndRun(Dos& dos, RunnerState& state) {
 
 int RunTovrik(Dos& dos, CommandPool& pool, RunnerState& state) {
   if (!TakeLeadingOptions(dos, state)) return state.Status;
-  if (AsksForUsage(state.TemplateTail)) {
+  if (AsksForUsage(state.Options.TemplateTail)) {
     if (WriteUsage(dos) == DosError::None) return kExitSuccess;
     Report(dos, "Write error on ", kStandardOutputName);
     return kExitFailure;
   }
   if (StartUp(dos, state)) {
-    if (HasParameters(state.TemplateTail)) {
+    if (HasParameters(state.Options.TemplateTail)) {
       ProcessList(dos, pool, state);
     } else {
       WriteBanner(state);

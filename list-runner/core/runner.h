@@ -7,6 +7,7 @@
 #include "command_pool.h"
 #include "dos.h"
 #include "job_window.h"
+#include "leading_options.h"
 #include "list_line.h"
 #include "template_language.h"
 #include "text_file.h"
@@ -20,11 +21,9 @@ inline constexpr int kExitBreak = 255;
 
 // The whole state of a run, in fixed storage.
 struct RunnerState {
-  // From the leading words: the command tail after them, how list lines end (settled by the
-  // first line end when the list decides), and how many commands may run at once.
-  std::string_view TemplateTail;
-  ListLineEnds LineEnds = ListLineEnds::FromFirstLine;
-  unsigned Jobs = 1;
+  // What the leading words asked for; the line ends are settled by the list's first line end
+  // when it decides.
+  LeadingOptions Options;
   Text80 InterpreterPath;
   Text80 TemplateText;
   TemplateState Template;
@@ -39,7 +38,7 @@ struct RunnerState {
   bool CommandRefused = false;
   // Whether the user was told that this list's lines end with CR LF.
   bool LineEndsExplained = false;
-  // The commands running side by side when Jobs is not 1.
+  // The commands running side by side when Options.Jobs is not 1.
   JobWindow Window;
   int Status = kExitSuccess;
 };
@@ -48,9 +47,9 @@ struct RunnerState {
 // status set, when a value is missing or wrong; nothing is opened then.
 bool TakeLeadingOptions(Dos& dos, RunnerState& state);
 
-// Finds the interpreter, builds the template from TemplateTail and opens the list and the output.
-// False when the run ends here: the template does not fit (nothing is opened then), the output
-// cannot be opened, or the list cannot (the message is then written).
+// Finds the interpreter, builds the template from Options.TemplateTail and opens the list and the
+// output. False when the run ends here: the template does not fit (nothing is opened then), the
+// output cannot be opened, or the list cannot (the message is then written).
 bool StartUp(Dos& dos, RunnerState& state);
 
 // The banner of a run without parameters: an empty line, the program's name, its version.
@@ -58,9 +57,9 @@ void WriteBanner(RunnerState& state);
 
 // One command for each line of the list, run or written, until the list ends, a read or write
 // fails, or Ctrl-Break is pressed. A command that holds a line feed is written but not run: the
-// interpreter would take the line feed for the end of a command. When Jobs is not 1, up to Jobs
-// commands run at once through `pool` (write mode ignores Jobs); their outputs are handed over in
-// list order, and Ctrl-Break stops them all.
+// interpreter would take the line feed for the end of a command. When Options.Jobs is not 1, up
+// to that many commands run at once through `pool` (write mode ignores it); their outputs are
+// handed over in list order, and Ctrl-Break stops them all.
 void ProcessList(Dos& dos, CommandPool& pool, RunnerState& state);
 
 // Runs `command` through the interpreter and waits until it ends.

@@ -89,10 +89,10 @@ void RunOnce(const Faults& faults, std::string_view tail, std::string_view list,
   Check(dos.OpenHandles() == 0);
   // Every command side by side was handed over or stopped, within the window, in list order.
   Check(pool.Held() == 0);
-  Check(pool.mostRunning <= (state.Jobs == 0 ? pool.processors : state.Jobs));
+  Check(pool.mostRunning <= (state.Options.Jobs == 0 ? pool.processors : state.Options.Jobs));
   Check(std::is_sorted(pool.handedOver.begin(), pool.handedOver.end()));
   Check(pool.handedOver.size() + pool.stopped.size() + pool.dropped.size() <= pool.starts.size());
-  Check(state.Jobs == 1 || writeMode || dos.executions.empty());
+  Check(state.Options.Jobs == 1 || writeMode || dos.executions.empty());
   if (status == tovrik::kExitUsage) {
     // Refused before anything was opened, read, run or written.
     Check(dos.executions.empty() && dos.standardOutput.bytes.empty());

@@ -419,7 +419,7 @@ TEST_F(TovrikRunner, TheTemplateIsWhatFollowsTheLeadingWords) {
   const std::string words79 = "@T " + std::string(76, 'w');
   dos.standardInput.bytes = "x\n";
   EXPECT_EQ(Run("-j 3 --lf " + words79), kExitSuccess);
-  EXPECT_EQ(state->Jobs, 3u);
+  EXPECT_EQ(state->Options.Jobs, 3u);
   EXPECT_EQ(dos.standardOutput.bytes, " " + std::string(76, 'w') + "\n");
 
   MemoryDos tooLong;
