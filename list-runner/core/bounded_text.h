@@ -9,21 +9,19 @@ namespace tovrik {
 
 // A string of 8-bit characters with a fixed maximum length, kept in fixed storage.
 // An append that does not fit is cut off: the text keeps its first characters.
-// The cut is never an error; Truncated() only tells that it happened since the last Clear().
+// The cut is never an error; Truncated() only tells that it happened since the last Clear(), and
+// Needed() how long the text would have been.
 template <std::size_t Capacity>
 class BoundedText {
  public:
   void Clear() {
     length_ = 0;
-    truncated_ = false;
+    needed_ = 0;
   }
 
   void Append(char c) {
-    if (length_ < Capacity) {
-      bytes_[length_++] = c;
-    } else {
-      truncated_ = true;
-    }
+    ++needed_;
+    if (length_ < Capacity) bytes_[length_++] = c;
   }
 
   void Append(std::string_view text) {
@@ -34,12 +32,24 @@ class BoundedText {
   std::string_view View() const { return {bytes_.data(), length_}; }
   std::size_t Length() const { return length_; }
   bool Empty() const { return length_ == 0; }
-  bool Truncated() const { return truncated_; }
+  bool Truncated() const { return needed_ > length_; }
+  std::uint64_t Needed() const { return needed_; }
+  // Takes back the last character appended.
+  void DropLast() {
+    if (needed_ == 0) return;
+    if (needed_ == length_) --length_;
+    --needed_;
+  }
 
  private:
   std::array<char, Capacity> bytes_{};
   std::size_t length_ = 0;
-  bool truncated_ = false;
+  std::uint64_t needed_ = 0;
 };
+
+// The longest text of a Linux run: what Linux lets one argument of `sh -c` hold, its NUL byte
+// not counted.
+inline constexpr std::size_t kLongTextLength = 131071;
+using LongText = BoundedText<kLongTextLength>;
 
 }  // namespace tovrik

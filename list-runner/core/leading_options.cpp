@@ -37,6 +37,14 @@ LeadingOptionsError ParseLeadingOptions(std::string_view commandTail, LeadingOpt
       options.LineEnds = ListLineEnds::Lf;
       continue;
     }
+    if (word == "-0" || word == "--null") {
+      options.LineEnds = ListLineEnds::Nul;
+      continue;
+    }
+    if (word == "--raw") {
+      options.Raw = true;
+      continue;
+    }
     if (word == "--") {
       options.TemplateTail = parameters.Rest();
       return {};

@@ -26,7 +26,7 @@ void SplitListLine(ListLineState& state) {
     inQuote = i > 1 && line[i - 2] == kQuote && !inQuote;
     // Positions after the twentieth belong to fields beyond the tenth, which nothing refers to.
     if (recorded <= kFieldBoundsEntries) {
-      state.FieldBounds[recorded - 1] = static_cast<std::int16_t>(i);
+      state.FieldBounds[recorded - 1] = static_cast<std::int32_t>(i);
     }
     inGap = !inGap;
   }
@@ -34,10 +34,19 @@ void SplitListLine(ListLineState& state) {
 
 void ReadListLine(TextInput& list, ListLineEnds& ends, ListLineState& state) {
   state.ListLine.Clear();
+  if (ends == ListLineEnds::Nul) {
+    for (int c = list.Peek(); c != kEndOfText; c = list.Peek()) {
+      list.Advance();
+      if (c == 0) break;
+      state.ListLine.Append(static_cast<char>(c));
+    }
+    SplitListLine(state);
+    return;
+  }
   const bool carriageReturnEnds = ends != ListLineEnds::Lf;
   const bool lineFeedEnds = ends != ListLineEnds::CrLf;
-  // Characters past the 255th are skipped up to the line end. In an LF list a CR is held back
-  // until the next character shows whether it is part of the line end.
+  // Characters past what ListLine holds are counted up to the line end. In an LF list a CR is
+  // held back until the next character shows whether it is part of the line end.
   bool heldCarriageReturn = false;
   for (int c = list.Peek(); c != kEndOfText && c != kCtrlZ; c = list.Peek()) {
     if ((c == kCarriageReturn && carriageReturnEnds) || (c == kLineFeed && lineFeedEnds)) break;

@@ -9,15 +9,14 @@
 
 namespace tovrik {
 
+// The longest list line of a DOS list; a Linux list line may be a LongText.
 inline constexpr std::size_t kListLineLength = 255;
 inline constexpr int kFieldBoundsEntries = 20;
 inline constexpr int kHighestFieldNumber = 9;
 
-using ListLineText = BoundedText<kListLineLength>;
-
 // Entry 2k-1 (counted from 1) is the position of the first character of field k, entry 2k the
 // position just after its last one; positions count from 1 and 0 means not set.
-using FieldBoundsTable = std::array<std::int16_t, kFieldBoundsEntries>;
+using FieldBoundsTable = std::array<std::int32_t, kFieldBoundsEntries>;
 
 // How list lines end.
 enum class ListLineEnds {
@@ -29,10 +28,18 @@ enum class ListLineEnds {
   Lf,
   // A CR or an LF alone ends a line, CR LF ends one: DOS lines read from any list.
   CrLfOrLf,
+  // A NUL byte ends an item; every other byte, CR, LF and Ctrl-Z included, is text.
+  Nul,
 };
 
+// A DOS list keeps the limits and the plain text of DOS commands; a Linux list quotes what it
+// puts into a command for the shell. Only CR LF lines make a DOS list.
+inline bool IsDosList(ListLineEnds ends) {
+  return ends == ListLineEnds::CrLf || ends == ListLineEnds::CrLfOrLf;
+}
+
 struct ListLineState {
-  ListLineText ListLine;
+  LongText ListLine;
   FieldBoundsTable FieldBounds{};
 };
 
@@ -40,9 +47,10 @@ struct ListLineState {
 // follows a double quote runs to the next double quote.
 void SplitListLine(ListLineState& state);
 
-// Reads the next line of `list` into ListLine (at most 255 characters, without its line end)
-// and splits it. A Ctrl-Z or the end of the file ends the line without being taken. The first
-// line end seen settles `ends` when it is FromFirstLine.
+// Reads the next line of `list` into ListLine (without its line end; ListLine.Needed() tells
+// the length of a line too long to hold) and splits it. A Ctrl-Z (but in a NUL list) or the end
+// of the file ends the line without being taken. The first line end seen settles `ends` when it
+// is FromFirstLine.
 void ReadListLine(TextInput& list, ListLineEnds& ends, ListLineState& state);
 
 // The text of field k (1 to 9); empty when the line has fewer than k fields.

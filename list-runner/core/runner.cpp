@@ -14,10 +14,7 @@ namespace {
 constexpr std::string_view kInterpreterVariable = "COMSPEC";
 // The load-and-execute call takes a program path of at most 63 characters.
 constexpr std::size_t kProgramPathLength = 63;
-// "/C " and a command of at most 80 characters fit in a command tail of 126.
-constexpr std::size_t kCommandTailLength = 126;
-
-using Message = BoundedText<160>;
+using Message = BoundedText<256>;
 
 constexpr std::string_view kStandardOutputName = "standard output";
 
@@ -50,6 +47,102 @@ void ReportNumber(Dos& dos, std::string_view before, std::uint64_t number, std::
 
 bool HoldsLineFeed(std::string_view text) {
   return text.find('\n') != std::string_view::npos;
+}
+
+// A Linux list's lines that are nothing but a code: each line is a command as written.
+bool IsOneCodeAlone(std::string_view commandTemplate) {
+  int codes = 0;
+  for (const char byte : commandTemplate) {
+    if (byte >= 1 && byte <= kLineMarker) {
+      ++codes;
+    } else if (byte != ' ') {
+      return false;
+    }
+  }
+  return codes == 1;
+}
+
+bool IsDosForm(const RunnerState& state) {
+  return IsDosList(state.Options.LineEnds);
+}
+
+std::size_t LineLimit(const RunnerState& state) {
+  return IsDosForm(state) ? kListLineLength : kLongTextLength;
+}
+
+std::size_t CommandLimit(const RunnerState& state) {
+  return IsDosForm(state) ? kTextLength : kLongTextLength;
+}
+
+// Where a line's command would go, for the messages about it.
+std::string_view CommandAction(const RunnerState& state) {
+  return state.Template.WriteMode ? "Cannot write the command of list line "
+                                  : "Cannot run the command of list line ";
+}
+
+void RefuseCommand(Dos& dos, RunnerState& state, std::string_view what, std::uint64_t needed,
+                   std::size_t limit) {
+  state.CommandRefused = true;
+  char digits[3][24];
+  const std::uint64_t numbers[3] = {state.LineNumber, needed, limit};
+  std::string_view texts[3];
+  for (int i = 0; i < 3; ++i) {
+    const auto converted = std::to_chars(digits[i], digits[i] + sizeof digits[i], numbers[i]);
+    texts[i] = std::string_view(digits[i], static_cast<std::size_t>(converted.ptr - digits[i]));
+  }
+  Message message;
+  message.Append(CommandAction(state));
+  message.Append(texts[0]);
+  message.Append(what);
+  message.Append(texts[1]);
+  message.Append(" characters where at most ");
+  message.Append(texts[2]);
+  message.Append(" fit");
+  dos.ReportError(message.View());
+}
+
+void AnnounceKeyboard(Dos& dos, RunnerState& state) {
+  if (state.KeyboardAnnounced) return;
+  state.KeyboardAnnounced = true;
+  if (state.ListFile.IsStandardInput() && dos.IsConsole(kStandardInput)) {
+    dos.ReportError(
+        "Reading the list from the keyboard: end a line with Enter, the list with Ctrl-D");
+  }
+}
+
+// Whether the list's first line end must be seen before anything is written: what the template
+// asks for is refused in one form and not in the other.
+bool FormDecidesTemplate(RunnerState& state) {
+  if (state.Options.LineEnds != ListLineEnds::FromFirstLine) return false;
+  if (state.TemplateText.Needed() > kTextLength) return true;
+  return !state.Options.Raw && !IsOneCodeAlone(state.Template.CommandTemplate.View()) &&
+         !PrepareShellTemplate(state.Template.CommandTemplate.View(), state.Shell);
+}
+
+// Sets the limits and the quoting of the list's form. False, with the message reported and the
+// usage status set, when the template does not suit it.
+bool SettleForm(Dos& dos, RunnerState& state) {
+  state.FormSettled = true;
+  if (IsDosForm(state)) {
+    // A cut template can lose a code (an @T turns writing into running) or shorten a file name.
+    if (state.TemplateText.Needed() > kTextLength) {
+      ReportNumber(dos, "Template too long: ", state.TemplateText.Needed() - 1,
+                   " characters where at most 79 fit; nothing was run or written");
+      state.Status = kExitUsage;
+      return false;
+    }
+    return true;
+  }
+  state.Quoted = !state.Options.Raw && !IsOneCodeAlone(state.Template.CommandTemplate.View());
+  if (state.Quoted && !PrepareShellTemplate(state.Template.CommandTemplate.View(), state.Shell)) {
+    dos.ReportError(
+        "The template puts a list code where its text cannot be quoted for the shell (inside "
+        "backquotes, $'...', a # comment or a quoted ${...}): use $(...), or --raw to put the "
+        "text in as it is; nothing was run or written");
+    state.Status = kExitUsage;
+    return false;
+  }
+  return true;
 }
 
 void ExplainLineEnds(Dos& dos, RunnerState& state) {
@@ -87,23 +180,30 @@ bool StartUp(Dos& dos, RunnerState& state) {
   state.Template.ListFileName.Clear();
   state.Template.OutputFileName.Clear();
   state.TemplateText.Clear();
-  const std::size_t needed = JoinParameters(state.Options.TemplateTail, state.TemplateText);
-  // A cut template can lose a code (an @T turns writing into running) or shorten a file name.
+  JoinParameters(state.Options.TemplateTail, state.TemplateText);
   if (state.TemplateText.Truncated()) {
-    ReportNumber(dos, "Template too long: ", needed - 1,
-                 " characters where at most 79 fit; nothing was run or written");
+    ReportNumber(dos, "Template too long: ", state.TemplateText.Needed() - 1,
+                 " characters where at most 131070 fit; nothing was run or written");
     state.Status = kExitUsage;
     return false;
   }
   NormaliseTemplate(state.TemplateText.View(), state.Template);
 
   const DosError listOpened = state.ListFile.Open(dos, state.Template.ListFileName.View());
+  if (listOpened == DosError::None && FormDecidesTemplate(state)) {
+    AnnounceKeyboard(dos, state);
+    ReadListLine(state.ListFile, state.Options.LineEnds, state.Line);
+    state.LinePending = true;
+  }
+  const bool formKnown = state.LinePending || state.Options.LineEnds != ListLineEnds::FromFirstLine;
+  if (listOpened == DosError::None && formKnown && !SettleForm(dos, state)) return false;
   if (state.OutputFile.Open(dos, state.Template.OutputFileName.View()) != DosError::None) {
     Report(dos, "Cannot open output file ", OutputName(state));
     state.Status = kExitFailure;
     return false;
   }
-  state.OutputFile.EndLinesWithLineFeedOnly(state.Options.LineEnds == ListLineEnds::Lf);
+  state.OutputFile.EndLinesWithLineFeedOnly(state.Options.LineEnds == ListLineEnds::Lf ||
+                                            state.Options.LineEnds == ListLineEnds::Nul);
   if (listOpened != DosError::None) {
     state.OutputFile.WriteLine("Error opening input file!");
     state.Status = kExitFailure;
@@ -120,15 +220,19 @@ void WriteBanner(RunnerState& state) {
 
 namespace {
 
-using CommandTail = BoundedText<kCommandTailLength>;
 using ProgramPath = BoundedText<kProgramPathLength>;
 
 // What the load-and-execute call is given: the interpreter's path and "/C " with the command.
-void PrepareCall(const RunnerState& state, std::string_view command, ProgramPath& program,
-                 CommandTail& tail) {
+void PrepareCall(RunnerState& state, ProgramPath& program) {
   program.Append(state.InterpreterPath.View());
-  tail.Append("/C ");
-  tail.Append(command);
+  state.Tail.Clear();
+  state.Tail.Append("/C ");
+  state.Tail.Append(state.Command.View());
+}
+
+// A Linux list's status tells whether every command succeeded.
+void NoteReturn(RunnerState& state, ReturnCode returned) {
+  if (!IsDosForm(state) && !returned.Succeeded()) state.CommandFailed = true;
 }
 
 // A failed command makes no difference to the run; a command that could not be handed to the
@@ -152,24 +256,24 @@ void NoteStartFailure(Dos& dos, RunnerState& state, DosError result, std::string
 
 // Waits until one running command ends, then hands over the output of every command that has
 // ended after all those before it. False when the wait was cut short (Ctrl-Break).
-bool AwaitCommand(CommandPool& pool, JobWindow& window) {
-  const DosResult<Ticket> ended = pool.WaitForAny();
+bool AwaitCommand(CommandPool& pool, RunnerState& state) {
+  const DosResult<EndedCommand> ended = pool.WaitForAny();
   if (!ended.Ok()) return false;
-  window.MarkEnded(ended.value);
-  while (window.FirstHasEnded())
-    pool.HandOver(window.TakeFirst());
+  NoteReturn(state, ended.value.returned);
+  state.Window.MarkEnded(ended.value.ticket);
+  while (state.Window.FirstHasEnded())
+    pool.HandOver(state.Window.TakeFirst());
   return true;
 }
 
-// Starts `command` once the window has room for it. False when the run must end.
-bool StartCommand(Dos& dos, CommandPool& pool, RunnerState& state, std::string_view command) {
+// Starts the command once the window has room for it. False when the run must end.
+bool StartCommand(Dos& dos, CommandPool& pool, RunnerState& state) {
   while (state.Window.Full()) {
-    if (!AwaitCommand(pool, state.Window)) return false;
+    if (!AwaitCommand(pool, state)) return false;
   }
   ProgramPath program;
-  CommandTail tail;
-  PrepareCall(state, command, program, tail);
-  const DosResult<Ticket> started = pool.Start(program.View(), tail.View());
+  PrepareCall(state, program);
+  const DosResult<Ticket> started = pool.Start(program.View(), state.Tail.View());
   if (started.Ok()) {
     state.Window.Add(started.value);
   } else {
@@ -182,7 +286,7 @@ bool StartCommand(Dos& dos, CommandPool& pool, RunnerState& state, std::string_v
 // instead and what they wrote is dropped.
 void FinishCommands(Dos& dos, CommandPool& pool, RunnerState& state) {
   while (!state.Window.Empty() && !dos.BreakRequested()) {
-    if (!AwaitCommand(pool, state.Window)) break;
+    if (!AwaitCommand(pool, state)) break;
   }
   if (!state.Window.Empty()) pool.StopAll();
   state.Window.Reset(1);
@@ -190,62 +294,91 @@ void FinishCommands(Dos& dos, CommandPool& pool, RunnerState& state) {
 
 }  // namespace
 
-void ProcessList(Dos& dos, CommandPool& pool, RunnerState& state) {
-  if (state.ListFile.IsStandardInput() && dos.IsConsole(kStandardInput)) {
-    dos.ReportError(
-        "Reading the list from the keyboard: end a line with Enter, the list with Ctrl-D");
+namespace {
+
+// The command of the line just read, in state.Command. False when the line gives none.
+bool MakeCommand(Dos& dos, RunnerState& state) {
+  const bool dosForm = IsDosForm(state);
+  const LongText& line = state.Line.ListLine;
+  if (!dosForm && line.Needed() == 0) return false;
+  // A cut line or command is not the one the list asked for: it could name another file.
+  if (line.Needed() > LineLimit(state)) {
+    RefuseCommand(dos, state, ": the line has ", line.Needed(), LineLimit(state));
+    return false;
   }
+  if (state.Quoted) {
+    ExpandShellTemplate(state.Shell, state.Line, state.Command);
+  } else {
+    ExpandTemplate(state.Template.CommandTemplate.View(), state.Line, state.Command);
+  }
+  if (state.Command.Needed() > CommandLimit(state)) {
+    RefuseCommand(dos, state, ": it needs ", state.Command.Needed(), CommandLimit(state));
+    return false;
+  }
+  if (!dosForm) return true;
+  // In a CR LF list a line feed does not end a line, but the interpreter takes it for the end
+  // of a command: the rest of the line would run unseen.
+  if (!state.Template.WriteMode && HoldsLineFeed(state.Command.View())) {
+    state.CommandRefused = true;
+    ReportNumber(dos, "Cannot run the command of list line ", state.LineNumber,
+                 ": it holds a line feed");
+    ExplainLineEnds(dos, state);
+    return false;
+  }
+  if (HoldsLineFeed(line.View()) && !state.LineEndsExplained) {
+    ReportNumber(dos, "Warning: list line ", state.LineNumber,
+                 " holds a line feed, which does not end a line");
+    ExplainLineEnds(dos, state);
+  }
+  return true;
+}
+
+// Reads the next line unless start-up has read it. False at the end of the list.
+bool NextLine(RunnerState& state) {
+  if (state.LinePending) {
+    state.LinePending = false;
+    return true;
+  }
+  const int next = state.ListFile.Peek();
+  if (next == kEndOfText) return false;
+  if (next == kCtrlZ && state.Options.LineEnds != ListLineEnds::Nul) return false;
+  ReadListLine(state.ListFile, state.Options.LineEnds, state.Line);
+  return true;
+}
+
+}  // namespace
+
+void ProcessList(Dos& dos, CommandPool& pool, RunnerState& state) {
+  AnnounceKeyboard(dos, state);
   const bool sideBySide = !state.Template.WriteMode && state.Options.Jobs != 1;
   if (sideBySide)
     state.Window.Reset(state.Options.Jobs == 0 ? pool.ProcessorCount() : state.Options.Jobs);
-  while (!dos.BreakRequested()) {
-    const int next = state.ListFile.Peek();
-    if (next == kEndOfText || next == kCtrlZ) break;
-    ReadListLine(state.ListFile, state.Options.LineEnds, state.Line);
+  while (!dos.BreakRequested() && NextLine(state)) {
     if (state.ListFile.Error() != DosError::None) break;
-    // Commands written from an LF list end in LF, whatever the output held before.
-    state.OutputFile.EndLinesWithLineFeedOnly(state.Options.LineEnds == ListLineEnds::Lf);
+    if (!state.FormSettled && !SettleForm(dos, state)) break;
+    // Commands written from a Linux list end in LF, whatever the output held before.
+    state.OutputFile.EndLinesWithLineFeedOnly(!IsDosForm(state));
     ++state.LineNumber;
-
-    ExpandTemplate(state.Template.CommandTemplate.View(), state.Line, state.Command);
-    // The cut command is still run or written, but it may name the wrong file: say so.
-    if (state.Command.Truncated()) {
-      ReportNumber(dos, "Warning: the command of list line ", state.LineNumber,
-                   " was cut to 80 characters");
-    }
-    // In a CR LF list a line feed does not end a line, but the interpreter takes it for the end
-    // of a command: the rest of the line would run unseen.
-    if (!state.Template.WriteMode && HoldsLineFeed(state.Command.View())) {
-      state.CommandRefused = true;
-      ReportNumber(dos, "Cannot run the command of list line ", state.LineNumber,
-                   ": it holds a line feed");
-      ExplainLineEnds(dos, state);
-      continue;
-    }
-    if (HoldsLineFeed(state.Line.ListLine.View()) && !state.LineEndsExplained) {
-      ReportNumber(dos, "Warning: list line ", state.LineNumber,
-                   " holds a line feed, which does not end a line");
-      ExplainLineEnds(dos, state);
-    }
+    if (!MakeCommand(dos, state)) continue;
     if (state.Template.WriteMode) {
       state.OutputFile.WriteLine(state.Command.View());
       if (state.OutputFile.Error() != DosError::None) break;
     } else if (sideBySide) {
-      if (!StartCommand(dos, pool, state, state.Command.View())) break;
+      if (!StartCommand(dos, pool, state)) break;
     } else {
-      RunCommand(dos, state, state.Command.View());
+      RunCommand(dos, state);
     }
   }
   if (sideBySide) FinishCommands(dos, pool, state);
 }
 
-void RunCommand(Dos& dos, RunnerState& state, std::string_view command) {
+void RunCommand(Dos& dos, RunnerState& state) {
   ProgramPath program;
-  CommandTail tail;
-  PrepareCall(state, command, program, tail);
+  PrepareCall(state, program);
   const DosError result =
-      dos.Execute(program.View(), tail.View(), state.ListFile.IsStandardInput());
+      dos.Execute(program.View(), state.Tail.View(), state.ListFile.IsStandardInput());
   NoteStartFailure(dos, state, result, program.View());
+  if (result == DosError::None) NoteReturn(state, dos.LastReturnCode());
 }
 
 int EndRun(Dos& dos, RunnerState& state) {
@@ -264,6 +397,7 @@ int EndRun(Dos& dos, RunnerState& state) {
       state.Status == kExitSuccess) {
     state.Status = kExitFailure;
   }
+  if (state.CommandFailed && state.Status == kExitSuccess) state.Status = kExitCommandFailed;
   if (broken) state.Status = kExitBreak;
   return state.Status;
 }

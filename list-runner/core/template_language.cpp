@@ -4,16 +4,14 @@
 
 namespace tovrik {
 
-std::size_t JoinParameters(std::string_view commandTail, Text80& templateText) {
+template <std::size_t Capacity>
+void JoinParameters(std::string_view commandTail, BoundedText<Capacity>& templateText) {
   CommandLineParameters parameters(commandTail);
   std::string_view parameter;
-  std::size_t needed = 0;
   while (parameters.Next(parameter)) {
     templateText.Append(parameter);
     templateText.Append(' ');
-    needed += parameter.size() + 1;
   }
-  return needed;
 }
 
 namespace {
@@ -32,7 +30,7 @@ void NormaliseTemplate(std::string_view templateText, TemplateState& state) {
   const auto at = [&](int i) -> int {
     return i >= 1 && i <= length ? static_cast<unsigned char>(templateText[i - 1]) : kNoCharacter;
   };
-  const auto gatherName = [&](int& i, Text80& name) {
+  const auto gatherName = [&](int& i, LongText& name) {
     ++i;
     for (; i <= length && at(i) != ' '; ++i)
       name.Append(static_cast<char>(at(i)));
@@ -86,7 +84,9 @@ void NormaliseTemplate(std::string_view templateText, TemplateState& state) {
   }
 }
 
-void ExpandTemplate(std::string_view commandTemplate, const ListLineState& line, Text80& command) {
+template <std::size_t Capacity>
+void ExpandTemplate(std::string_view commandTemplate, const ListLineState& line,
+                    BoundedText<Capacity>& command) {
   command.Clear();
   for (const char byte : commandTemplate) {
     if (byte >= 1 && byte <= kHighestFieldNumber) {
@@ -98,5 +98,10 @@ void ExpandTemplate(std::string_view commandTemplate, const ListLineState& line,
     }
   }
 }
+
+template void JoinParameters(std::string_view, Text80&);
+template void JoinParameters(std::string_view, LongText&);
+template void ExpandTemplate(std::string_view, const ListLineState&, Text80&);
+template void ExpandTemplate(std::string_view, const ListLineState&, LongText&);
 
 }  // namespace tovrik

@@ -7,7 +7,8 @@ namespace tovrik {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: tovrik [--crlf|--lf] [-j N] [--] [@Ilist] [@Ooutput] [@T] template...\n"
+    "Usage: tovrik [--crlf|--lf|-0] [--raw] [-j N] [--] [@Ilist] [@Ooutput] [@T]\n"
+    "              template...\n"
     "Runs the template, filled in from each line of the list, as a command.\n"
     "  @1 ... @9  field 1 to 9 of the line, split at blanks and commas\n"
     "             (a field in double quotes may hold both: \"a, b\")\n"
@@ -19,14 +20,20 @@ constexpr std::string_view kUsage =
     "Before the template:\n"
     "  --lf       list and output lines end with LF (a CR before it is dropped)\n"
     "  --crlf     output lines end with CR LF, list lines with CR LF, CR or LF\n"
+    "  -0, --null list items end with a NUL byte (find -print0), output with LF\n"
+    "  --raw      the text of a Linux list goes into commands unquoted\n"
     "  -j N, --jobs N\n"
     "             runs up to N commands at once (0: one per processor), output\n"
     "             kept in list order\n"
     "  --         ends these words: the template follows\n"
     "Otherwise the list's first line end decides: LF alone, or CR LF as on DOS.\n"
-    "A Ctrl-Z ends the list. Each command runs as\n"
-    "$COMSPEC -c COMMAND, or /bin/sh -c COMMAND when COMSPEC is not set.\n"
-    "The template holds at most 79 characters, a command 80. More in tovrik(1).\n";
+    "In a Linux list (LF or NUL) the text of each code is quoted for the shell\n"
+    "(bare, \"@L\" and '@L' all give one word), an empty line gives no command,\n"
+    "and the status is 123 when a command failed. A template of one code alone\n"
+    "runs each line as a command. A Ctrl-Z ends an LF or CR LF list.\n"
+    "Each command runs as $COMSPEC -c COMMAND, or /bin/sh -c COMMAND when COMSPEC\n"
+    "is not set. A DOS template holds at most 79 characters, a command 80, a list\n"
+    "line 255; more does not run. More in tovrik(1).\n";
 
 }  // namespace
 

@@ -129,7 +129,8 @@ TEST_F(TovrikProgram, ListsEndAtCtrlZAndKeepEmptyLines) {
        "[a]\r\n[b]\r\n"},
       {"\r\n\r\na\r\n", "[]\r\n[]\r\n[a]\r\n"},
       {"", ""},
-      {"no end", "[no]\r\n"},
+      // Without a line end the list is no DOS list.
+      {"no end", "[no]\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.list));
@@ -143,12 +144,66 @@ TEST_F(TovrikProgram, ListsEndAtCtrlZAndKeepEmptyLines) {
   }
 }
 
-TEST_F(TovrikProgram, LongLinesAreCutAndCutCommandsWarnedAbout) {
+TEST_F(TovrikProgram, ALineOrCommandTooLongForADosListGivesNoCommand) {
   const std::string longLine = std::string(300, 'x');
   const ProgramRun r = Run({"@L@T"}, "short\r\n" + longLine + "\r\nnext\r\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, "short\r\nnext\r\n");
+  EXPECT_EQ(r.errors,
+            "Cannot write the command of list line 2: the line has 300 characters where at most "
+            "255 fit\n");
+}
+
+TEST_F(TovrikProgram, ACutCommandNeverRemovesAFileTheListDidNotName) {
+  const std::string stem(77, 'k');
+  for (const char* ends : {"\r\n", "\n"}) {
+    SCOPED_TRACE(testing::PrintToString(ends));
+    Put(stem.c_str(), "keep");
+    Put((stem + ".tmp").c_str(), "listed");
+    Put("list", stem + ".tmp" + ends);
+    const ProgramRun r = Run({"@Ilist", "rm", "@1"});
+    EXPECT_TRUE(Exists(stem.c_str()));
+    if (std::string(ends) == "\r\n") {
+      // A DOS command holds 80 characters: the listed file stays, and the run says why.
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.errors,
+                "Cannot run the command of list line 1: it needs 84 characters where at most 80 "
+                "fit\n");
+      EXPECT_TRUE(Exists((stem + ".tmp").c_str()));
+    } else {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.errors, "");
+      EXPECT_FALSE(Exists((stem + ".tmp").c_str()));
+    }
+  }
+}
+
+TEST_F(TovrikProgram, ALinuxListsStatusTellsThatACommandFailed) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string list;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {{"test", "@1", "=", "a"}, "a\nb\na\n", 123},
+      {{"-j", "2", "test", "@1", "=", "a"}, "a\nb\na\n", 123},
+      {{"test", "@1", "=", "a"}, "a\na\n", 0},
+      // A DOS list does not look at what its commands return.
+      {{"test", "@1", "=", "a"}, "a\r\nb\r\n", 0},
+      // A failure of tovrik's own wins over the commands'.
+      {{"test", "@L", "=", "a"}, "b\n" + std::string(200000, 'x') + "\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.list.substr(0, 20)));
+    EXPECT_EQ(Run(c.arguments, c.list).status, c.status);
+  }
+}
+
+TEST_F(TovrikProgram, AnEmptyComspecIsTheStandardShell) {
+  const ProgramRun r = Run({"echo", "[@1]", ">>log"}, "a\n", "");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.output, "short\r\n" + std::string(80, 'x') + "\r\nnext\r\n");
-  EXPECT_EQ(r.errors, "Warning: the command of list line 2 was cut to 80 characters\n");
+  EXPECT_EQ(r.errors, "");
+  EXPECT_EQ(File("log"), "[a]\n");
 }
 
 TEST_F(TovrikProgram, BannerWithoutParameters) {
@@ -334,7 +389,8 @@ TEST_F(TovrikProgram, HelpAloneShowsTheUsage) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.errors, "");
   EXPECT_EQ(r.output,
-            "Usage: tovrik [--crlf|--lf] [-j N] [--] [@Ilist] [@Ooutput] [@T] template...\n"
+            "Usage: tovrik [--crlf|--lf|-0] [--raw] [-j N] [--] [@Ilist] [@Ooutput] [@T]\n"
+            "              template...\n"
             "Runs the template, filled in from each line of the list, as a command.\n"
             "  @1 ... @9  field 1 to 9 of the line, split at blanks and commas\n"
             "             (a field in double quotes may hold both: \"a, b\")\n"
@@ -346,14 +402,20 @@ TEST_F(TovrikProgram, HelpAloneShowsTheUsage) {
             "Before the template:\n"
             "  --lf       list and output lines end with LF (a CR before it is dropped)\n"
             "  --crlf     output lines end with CR LF, list lines with CR LF, CR or LF\n"
+            "  -0, --null list items end with a NUL byte (find -print0), output with LF\n"
+            "  --raw      the text of a Linux list goes into commands unquoted\n"
             "  -j N, --jobs N\n"
             "             runs up to N commands at once (0: one per processor), output\n"
             "             kept in list order\n"
             "  --         ends these words: the template follows\n"
             "Otherwise the list's first line end decides: LF alone, or CR LF as on DOS.\n"
-            "A Ctrl-Z ends the list. Each command runs as\n"
-            "$COMSPEC -c COMMAND, or /bin/sh -c COMMAND when COMSPEC is not set.\n"
-            "The template holds at most 79 characters, a command 80. More in tovrik(1).\n");
+            "In a Linux list (LF or NUL) the text of each code is quoted for the shell\n"
+            "(bare, \"@L\" and '@L' all give one word), an empty line gives no command,\n"
+            "and the status is 123 when a command failed. A template of one code alone\n"
+            "runs each line as a command. A Ctrl-Z ends an LF or CR LF list.\n"
+            "Each command runs as $COMSPEC -c COMMAND, or /bin/sh -c COMMAND when COMSPEC\n"
+            "is not set. A DOS template holds at most 79 characters, a command 80, a list\n"
+            "line 255; more does not run. More in tovrik(1).\n");
 }
 
 TEST_F(TovrikProgram, AListTypedAtTheTerminalIsAnnouncedAndEachLineShownAtOnce) {

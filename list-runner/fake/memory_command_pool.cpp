@@ -26,10 +26,10 @@ DosResult<Ticket> MemoryCommandPool::Start(std::string_view program, std::string
   return {DosError::None, ticket};
 }
 
-DosResult<Ticket> MemoryCommandPool::WaitForAny() {
+DosResult<EndedCommand> MemoryCommandPool::WaitForAny() {
   ++waits;
   if (waits == breakDuringWait) dos_.breakPressed = true;
-  if (dos_.breakPressed) return {DosError::Interrupted, 0};
+  if (dos_.breakPressed) return {DosError::Interrupted, {}};
   const auto rank = [this](const Command& command) {
     return std::find(endOrder.begin(), endOrder.end(), command.ticket) - endOrder.begin();
   };
@@ -37,10 +37,10 @@ DosResult<Ticket> MemoryCommandPool::WaitForAny() {
   for (Command& command : commands_) {
     if (!command.ended && (next == nullptr || rank(command) < rank(*next))) next = &command;
   }
-  if (next == nullptr) return {DosError::GeneralFailure, 0};
+  if (next == nullptr) return {DosError::GeneralFailure, {}};
   next->ended = true;
   events.push_back("end " + std::to_string(next->ticket));
-  return {DosError::None, next->ticket};
+  return {DosError::None, {next->ticket, dos_.ReturnCodeOf(next->tail)}};
 }
 
 void MemoryCommandPool::HandOver(Ticket ticket) {

@@ -44,7 +44,7 @@ class MemoryCommandPool final : public CommandPool {
   std::vector<std::string> events;
 
   DosResult<Ticket> Start(std::string_view program, std::string_view commandTail) override;
-  DosResult<Ticket> WaitForAny() override;
+  DosResult<EndedCommand> WaitForAny() override;
   void HandOver(Ticket ticket) override;
   void StopAll() override;
   unsigned ProcessorCount() override { return processors; }

@@ -119,12 +119,20 @@ bool MemoryDos::IsConsole(Handle handle) {
 DosError MemoryDos::Execute(std::string_view program, std::string_view tail,
                             bool detachStandardInput) {
   executions.push_back({std::string(program), std::string(tail), detachStandardInput});
+  lastReturn_ = {};
   if (tail.find('\0') != std::string_view::npos) return DosError::InvalidData;
   if (std::find(programs.begin(), programs.end(), program) == programs.end()) {
     return DosError::FileNotFound;
   }
   if (executions.size() == breakDuringExecution) breakPressed = true;
+  lastReturn_ = ReturnCodeOf(tail);
   return DosError::None;
+}
+
+ReturnCode MemoryDos::ReturnCodeOf(std::string_view tail) const {
+  const bool fails =
+      std::find(failingTails.begin(), failingTails.end(), tail) != failingTails.end();
+  return {static_cast<std::uint8_t>(fails ? 1 : 0), true};
 }
 
 std::size_t MemoryDos::BytesOnDisk() const {

@@ -55,6 +55,8 @@ class MemoryDos final : public Dos {
   // Programs that Execute can start; any other fails with FileNotFound. A command tail holding a
   // NUL byte fails with InvalidData, as it does on POSIX.
   std::vector<std::string> programs;
+  // Command tails whose commands end with exit code 1; the others end with 0.
+  std::vector<std::string> failingTails;
   // Every attempt to run a program, those that failed included.
   std::vector<Execution> executions;
   std::vector<std::string> errorLines;
@@ -76,6 +78,9 @@ class MemoryDos final : public Dos {
   bool IsConsole(Handle handle) override;
   DosError Execute(std::string_view program, std::string_view commandTail,
                    bool detachStandardInput) override;
+  ReturnCode LastReturnCode() override { return lastReturn_; }
+  // How the command with `tail` ends: with exit code 1 when it is one of failingTails.
+  ReturnCode ReturnCodeOf(std::string_view tail) const;
   std::string_view CommandTail() override { return commandTail; }
   std::span<const std::uint8_t> EnvironmentBlock() override { return environment; }
   bool BreakRequested() override { return breakPressed; }
@@ -94,6 +99,7 @@ class MemoryDos final : public Dos {
   std::size_t BytesOnDisk() const;
 
   std::vector<OpenFile> handles_;
+  ReturnCode lastReturn_;
 };
 
 }  // namespace tovrik

@@ -1,6 +1,6 @@
 // Any command line and any list, in write mode and in run mode, against the in-memory DOS with
-// the faults the input chooses: nothing may crash or run on without end, no command may hold a
-// line feed or pass its 80 characters, and the exit status must tell what happened.
+// the faults the input chooses: nothing may crash or run on without end, no command of a DOS list
+// may hold a line feed or pass its 80 characters, and the exit status must tell what happened.
 //
 // The input is a header of four bytes, the command line, a line feed, and the list, which is
 // both standard input and the file LIST. The header (missing bytes count as 0):
@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -79,12 +80,14 @@ void RunOnce(const Faults& faults, std::string_view tail, std::string_view list,
   pool.processors = 3;
   // Commands end in an order of the input's choosing: later ones first when asked.
   if ((faults.header[3] & 4) != 0) pool.endOrder = {7, 6, 5, 4, 3, 2, 1, 0};
-  static tovrik::RunnerState state;
-  state = tovrik::RunnerState{};
+  const auto held = std::make_unique<tovrik::RunnerState>();
+  tovrik::RunnerState& state = *held;
   const int status = tovrik::RunTovrik(dos, pool, state);
+  const bool dosList = tovrik::IsDosList(state.Options.LineEnds);
 
   Check(status == tovrik::kExitSuccess || status == tovrik::kExitFailure ||
-        status == tovrik::kExitUsage || status == tovrik::kExitBreak);
+        status == tovrik::kExitUsage || status == tovrik::kExitBreak ||
+        status == tovrik::kExitCommandFailed);
   Check((status == tovrik::kExitBreak) == dos.breakPressed);
   Check(dos.OpenHandles() == 0);
   // Every command side by side was handed over or stopped, within the window, in list order.
@@ -98,10 +101,13 @@ void RunOnce(const Faults& faults, std::string_view tail, std::string_view list,
     Check(dos.executions.empty() && dos.standardOutput.bytes.empty());
     Check(dos.errorLines.size() == 1 &&
           (dos.errorLines[0].starts_with("Template too long: ") ||
+           dos.errorLines[0].starts_with("The template puts a list code where ") ||
            dos.errorLines[0].find(" needs a number of commands ") != std::string::npos));
   }
   for (const auto& execution : dos.executions) {
-    Check(execution.commandTail.starts_with("/C ") && execution.commandTail.size() <= 83);
+    Check(execution.commandTail.starts_with("/C "));
+    if (!dosList) continue;
+    Check(execution.commandTail.size() <= 83);
     Check(execution.commandTail.find('\n') == std::string::npos);
   }
   // Files grow only into free space; the list alone may take more than a small disk holds.
@@ -112,7 +118,7 @@ void RunOnce(const Faults& faults, std::string_view tail, std::string_view list,
   std::size_t lineLength = 0;
   for (const char c : dos.standardOutput.bytes) {
     lineLength = c == '\n' ? 0 : lineLength + 1;
-    Check(lineLength <= 82);
+    Check(!dosList || lineLength <= 82);
   }
 }
 

@@ -13,6 +13,12 @@ using Ticket = std::uint32_t;
 // Commands that run side by side. Each gets the null device as its standard input; what it
 // writes to its standard output and standard error is kept aside until the logic hands it over,
 // so that the outputs of commands that end in any order can be shown in the order of the list.
+// A command that has ended, and how.
+struct EndedCommand {
+  Ticket ticket = 0;
+  ReturnCode returned;
+};
+
 class CommandPool {
  public:
   virtual ~CommandPool() = default;
@@ -21,9 +27,9 @@ class CommandPool {
   // at once. Fails as Execute does: InvalidData for a tail that holds a NUL byte, another error
   // for a program that cannot be started; OutputNotKept when no temporary file can be made.
   virtual DosResult<Ticket> Start(std::string_view program, std::string_view commandTail) = 0;
-  // Waits until one of the started commands ends and gives its ticket; each command is given
+  // Waits until one of the started commands ends and tells which and how; each command is given
   // once. Interrupted when Ctrl-Break is pressed first (and at once once it has been pressed).
-  virtual DosResult<Ticket> WaitForAny() = 0;
+  virtual DosResult<EndedCommand> WaitForAny() = 0;
   // Writes the kept output of the ended command `ticket` to standard output and its kept errors
   // to standard error, and forgets the command.
   virtual void HandOver(Ticket ticket) = 0;

@@ -36,6 +36,14 @@ struct DosResult {
   bool Ok() const { return error == DosError::None; }
 };
 
+// How a program run by Execute ended: its exit code, and whether it ended by itself rather than
+// by a signal.
+struct ReturnCode {
+  std::uint8_t code = 0;
+  bool endedNormally = true;
+  bool Succeeded() const { return endedNormally && code == 0; }
+};
+
 enum class OpenMode { ReadOnly, ReadWrite };
 enum class SeekOrigin { Start, Current, End };
 
@@ -68,6 +76,8 @@ class Dos {
   // InvalidData: the tail holds a NUL byte, which a command cannot be given.
   virtual DosError Execute(std::string_view program, std::string_view commandTail,
                            bool detachStandardInput) = 0;
+  // 4Dh: how the program that Execute ran last ended.
+  virtual ReturnCode LastReturnCode() = 0;
 
   // The command tail of the program segment prefix: the text after the program name.
   virtual std::string_view CommandTail() = 0;

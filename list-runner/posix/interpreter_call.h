@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "dos.h"
@@ -13,7 +14,7 @@ namespace tovrik {
 class InterpreterCall {
  public:
   // FileNotFound: no program, or a path that does not fit; InvalidData: the command holds a NUL
-  // byte or does not fit.
+  // byte.
   DosError Prepare(std::string_view program, std::string_view commandTail);
 
   const char* Path() const { return path_.data(); }
@@ -21,7 +22,7 @@ class InterpreterCall {
 
  private:
   PathBuffer path_{};
-  std::array<char, 256> command_{};
+  std::string command_;
   std::array<char, 3> switch_ = {'-', 'c', '\0'};
   std::array<char*, 4> arguments_{};
 };

@@ -120,12 +120,13 @@ void PosixCommandPool::FindRunning(std::vector<int>& watches,
   }
 }
 
-void PosixCommandPool::Settle(Command& command) {
+ReturnCode PosixCommandPool::Settle(Command& command) {
   int status = 0;
   while (waitpid(command.process, &status, 0) < 0 && errno == EINTR) {
   }
   close(command.watch);
   command.watch = -1;
+  return FromWaitStatus(status);
 }
 
 DosResult<Ticket> PosixCommandPool::Start(std::string_view program, std::string_view commandTail) {
@@ -176,16 +177,16 @@ DosResult<Ticket> PosixCommandPool::Start(std::string_view program, std::string_
   return {DosError::None, nextTicket_++};
 }
 
-DosResult<Ticket> PosixCommandPool::WaitForAny() {
+DosResult<EndedCommand> PosixCommandPool::WaitForAny() {
   std::vector<int> watches;
   std::vector<std::size_t> running;
   FindRunning(watches, running);
-  if (running.empty()) return {DosError::GeneralFailure, 0};
+  if (running.empty()) return {DosError::GeneralFailure, {}};
   const std::optional<std::size_t> ended = WaitForChildOrBreak(watches);
-  if (!ended) return {BreakArrived() ? DosError::Interrupted : DosError::GeneralFailure, 0};
+  if (!ended) return {BreakArrived() ? DosError::Interrupted : DosError::GeneralFailure, {}};
   Command& command = commands_[running[*ended]];
-  Settle(command);
-  return {DosError::None, command.ticket};
+  const ReturnCode returned = Settle(command);
+  return {DosError::None, {command.ticket, returned}};
 }
 
 void PosixCommandPool::HandOver(Ticket ticket) {

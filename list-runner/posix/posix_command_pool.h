@@ -22,7 +22,7 @@ class PosixCommandPool final : public CommandPool {
   PosixCommandPool& operator=(const PosixCommandPool&) = delete;
 
   DosResult<Ticket> Start(std::string_view program, std::string_view commandTail) override;
-  DosResult<Ticket> WaitForAny() override;
+  DosResult<EndedCommand> WaitForAny() override;
   void HandOver(Ticket ticket) override;
   void StopAll() override;
   unsigned ProcessorCount() override;
@@ -38,8 +38,8 @@ class PosixCommandPool final : public CommandPool {
 
   // The commands whose end has not been seen yet: their watches and their places.
   void FindRunning(std::vector<int>& watches, std::vector<std::size_t>& running) const;
-  // Reaps the ended process of `command`.
-  void Settle(Command& command);
+  // Reaps the ended process of `command`; gives how it ended.
+  ReturnCode Settle(Command& command);
   // Closes the files of `command`.
   void Release(Command& command);
 

@@ -53,9 +53,14 @@ std::optional<std::string_view> HostVariable(char* const* environment,
   return std::nullopt;
 }
 
+ReturnCode FromWaitStatus(int status) {
+  if (WIFEXITED(status)) return {static_cast<std::uint8_t>(WEXITSTATUS(status)), true};
+  return {static_cast<std::uint8_t>(WIFSIGNALED(status) ? WTERMSIG(status) : 0), false};
+}
+
 std::vector<std::uint8_t> MakeEnvironmentBlock(char* const* environment) {
-  const std::string_view comspec =
-      HostVariable(environment, kComspecEntry).value_or(kStandardShell);
+  std::string_view comspec = HostVariable(environment, kComspecEntry).value_or("");
+  if (comspec.empty()) comspec = kStandardShell;
   // Built as a string: GCC 12 at -O3 takes a vector's range insert for an overflow.
   std::string block;
   block.append(kComspecEntry).append(comspec).push_back('\0');
@@ -217,6 +222,7 @@ bool PosixDos::IsConsole(Handle handle) {
 
 DosError PosixDos::Execute(std::string_view program, std::string_view commandTail,
                            bool detachStandardInput) {
+  lastReturn_ = {};
   InterpreterCall call;
   if (const DosError prepared = call.Prepare(program, commandTail); prepared != DosError::None)
     return prepared;
@@ -244,6 +250,7 @@ DosError PosixDos::Execute(std::string_view program, std::string_view commandTai
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
+  lastReturn_ = FromWaitStatus(status);
   return DosError::None;
 }
 

@@ -45,6 +45,7 @@ class PosixDos final : public Dos {
   bool IsConsole(Handle handle) override;
   DosError Execute(std::string_view program, std::string_view commandTail,
                    bool detachStandardInput) override;
+  ReturnCode LastReturnCode() override { return lastReturn_; }
   std::string_view CommandTail() override { return commandTail_; }
   std::span<const std::uint8_t> EnvironmentBlock() override { return environmentBlock_; }
   bool BreakRequested() override;
@@ -57,6 +58,7 @@ class PosixDos final : public Dos {
   std::array<bool, 3> closedAtStart_{};
   // The LF of a console line end that did not fit in the last read.
   Handle pendingLineFeed_ = -1;
+  ReturnCode lastReturn_;
   std::string commandTail_;
   std::vector<std::uint8_t> environmentBlock_;
   char* const* environment_;
@@ -64,13 +66,16 @@ class PosixDos final : public Dos {
 };
 
 // The environment block as DOS presents it: COMSPEC first (the host's value, or /bin/sh when the
-// host has none), then the host's other variables in their order, each ended by a NUL byte, and
-// one more NUL at the end.
+// host has none or an empty one), then the host's other variables in their order, each ended by a
+// NUL byte, and one more NUL at the end.
 std::vector<std::uint8_t> MakeEnvironmentBlock(char* const* environment);
 
 // The value of the host variable whose entry begins with `entryStart` ("NAME="), from the first
 // such entry, or nothing when there is none.
 std::optional<std::string_view> HostVariable(char* const* environment, std::string_view entryStart);
+
+// How a process ended, from its wait status.
+ReturnCode FromWaitStatus(int status);
 
 // True once one of kBreakSignals has arrived (set by PosixDos's handler).
 bool BreakArrived();

@@ -118,9 +118,10 @@ TEST(TovrikReadListLine, CrLfLinesEndAtTheirCarriageReturn) {
       {"one\r\n\x1Atwo\r\n", {"one"}},
       {"\x1A", {}},
       {"", {}},
-      {long300 + "\r\nnext\r\n", {long300.substr(0, 255), "next"}},
+      // A line longer than a DOS list allows is read whole: the run refuses it, never cuts it.
+      {long300 + "\r\nnext\r\n", {long300, "next"}},
       {exact255 + "\r\nnext", {exact255, "next"}},
-      {std::string(300, 'q') + "\x1Alost", {std::string(255, 'q')}},
+      {std::string(300, 'q') + "\x1Alost", {std::string(300, 'q')}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.input.substr(0, 40)));
@@ -159,9 +160,9 @@ TEST(TovrikReadListLine, TheFirstLineEndDecidesHowLinesEnd) {
       {"a\rb\nc\r\n", {"a", "b\nc"}, ListLineEnds::CrLf},
       {"\na\n", {"", "a"}, ListLineEnds::Lf},
       {"\r\na\nb\r\n", {"", "a\nb"}, ListLineEnds::CrLf},
-      // The skipped end of a long first line is passed over to its real line end.
-      {long300 + "\nnext\n", {long300.substr(0, 255), "next"}, ListLineEnds::Lf},
-      {long300 + "\r\nnext\nmore\r\n", {long300.substr(0, 255), "next\nmore"}, ListLineEnds::CrLf},
+      // A long first line is read to its real line end.
+      {long300 + "\nnext\n", {long300, "next"}, ListLineEnds::Lf},
+      {long300 + "\r\nnext\nmore\r\n", {long300, "next\nmore"}, ListLineEnds::CrLf},
       {"a\n" + exact255 + "\r\nb", {"a", exact255, "b"}, ListLineEnds::Lf},
       {"a\nb\x1A"
        "c\n",
@@ -184,17 +185,34 @@ TEST(TovrikReadListLine, ForcedLineEndsHoldForTheWholeList) {
     ListLineEnds ends;
     std::vector<std::string> lines;
   };
-  const std::string input = "a\rb\r\nc\nd\r\re";
+  using namespace std::string_literals;
+  const std::string input = "a\rb\r\nc\nd\r\re\0f\x1Ag\0\0h"s;
   const std::vector<Case> cases = {
-      {ListLineEnds::Lf, {"a\rb", "c", "d\r\re"}},
-      {ListLineEnds::CrLfOrLf, {"a", "b", "c", "d", "", "e"}},
-      {ListLineEnds::CrLf, {"a", "b", "c\nd", "", "e"}},
+      {ListLineEnds::Lf, {"a\rb", "c", "d\r\re\0f"s}},
+      {ListLineEnds::CrLfOrLf, {"a", "b", "c", "d", "", "e\0f"s}},
+      {ListLineEnds::CrLf, {"a", "b", "c\nd", "", "e\0f"s}},
+      // NUL items: every other byte is text, a Ctrl-Z too; an empty item is an item.
+      {ListLineEnds::Nul, {"a\rb\r\nc\nd\r\re", "f\x1Ag", "", "h"}},
   };
   for (const Case& c : cases) {
     ListLineEnds ends = c.ends;
     EXPECT_EQ(ReadAll(input, ends), c.lines);
     EXPECT_EQ(ends, c.ends);
   }
+}
+
+TEST(TovrikReadListLine, ALineLongerThanALinuxLineIsCountedToItsEnd) {
+  MemoryDos dos;
+  dos.standardInput.bytes = std::string(kLongTextLength + 5, 'x') + "\nnext\n";
+  TextInput list;
+  ASSERT_EQ(list.Open(dos, ""), DosError::None);
+  ListLineState state;
+  ListLineEnds ends = ListLineEnds::FromFirstLine;
+  ReadListLine(list, ends, state);
+  EXPECT_EQ(state.ListLine.Length(), kLongTextLength);
+  EXPECT_EQ(state.ListLine.Needed(), kLongTextLength + 5);
+  ReadListLine(list, ends, state);
+  EXPECT_EQ(state.ListLine.View(), "next");
 }
 
 TEST(TovrikReadListLine, ACarriageReturnAndItsLineFeedInTwoBlocksEndOneLfLine) {

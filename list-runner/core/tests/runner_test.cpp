@@ -239,42 +239,86 @@ TEST_F(TovrikRunner, ACommandHoldingANulByteIsReportedAndTheLoopGoesOn) {
                 "Cannot pass the command of list line 1 to the command interpreter"});
 }
 
-TEST_F(TovrikRunner, ACutCommandIsRunAndWarnedAbout) {
-  dos.standardInput.bytes = "short\r\n" + std::string(100, 'L') + "\r\nshort\r\n";
-  EXPECT_EQ(Run("echo @L"), kExitSuccess);
-  ASSERT_EQ(dos.executions.size(), 3u);
-  EXPECT_EQ(dos.executions[1].commandTail, "/C echo " + std::string(75, 'L'));
-  EXPECT_EQ(dos.errorLines, std::vector<std::string>{
-                                "Warning: the command of list line 2 was cut to 80 characters"});
-}
-
-TEST_F(TovrikRunner, ATemplateThatDoesNotFitStopsTheRunBeforeAnythingIsOpened) {
+TEST_F(TovrikRunner, ALineOrCommandThatDoesNotFitGivesNoCommand) {
+  // Cut, the command would name another file than the line: "rm LLL...L" for "LLL...L.tmp".
+  const std::string line300(300, 'q');
   struct Case {
     std::string parameters;
+    std::string list;
+    std::vector<std::string> tails;
+    std::string output;
+    std::vector<std::string> errors;
+  };
+  const std::vector<Case> cases = {
+      {"rm @L",
+       "short\r\n" + std::string(77, 'k') + ".tmp\r\nlast\r\n",
+       {"/C rm short", "/C rm last"},
+       "",
+       {"Cannot run the command of list line 2: it needs 84 characters where at most 80 fit"}},
+      {"@T rm @L",
+       "short\r\n" + std::string(77, 'k') + ".tmp\r\n",
+       {},
+       " rm short\r\n",
+       {"Cannot write the command of list line 2: it needs 85 characters where at most 80 fit"}},
+      {"x @2",
+       line300 + " b\r\nc d\r\n",
+       {"/C x d"},
+       "",
+       {"Cannot run the command of list line 1: the line has 302 characters where at most 255 "
+        "fit"}},
+      // A Linux list takes lines and commands as long as one argument of sh -c.
+      {"x @2", line300 + " b\nc d\n", {"/C x b", "/C x d"}, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parameters + " on " + c.list.substr(0, 20));
+    MemoryDos fresh;
+    fresh.programs = {kShell};
+    fresh.SetEnvironment({"COMSPEC=C:\\COMMAND.COM"});
+    fresh.standardInput.bytes = c.list;
+    fresh.commandTail = c.parameters;
+    RunnerState runState;
+    EXPECT_EQ(RunAlone(fresh, runState), c.errors.empty() ? kExitSuccess : kExitFailure);
+    std::vector<std::string> tails;
+    for (const auto& execution : fresh.executions)
+      tails.push_back(execution.commandTail);
+    EXPECT_EQ(tails, c.tails);
+    EXPECT_EQ(fresh.standardOutput.bytes, c.output);
+    EXPECT_EQ(fresh.errorLines, c.errors);
+  }
+}
+
+TEST_F(TovrikRunner, ATemplateTooLongForADosListStopsTheRunBeforeAnythingIsWritten) {
+  struct Case {
+    std::string parameters;
+    std::string list;
     int status;
     std::string output;
     std::vector<std::string> errors;
   };
   const std::string words79 = "@Idel.lst @T " + std::string(66, 'w');  // 80 with the blank
+  const std::string tooLong =
+      "Template too long: 80 characters where at most 79 fit; nothing was run or written";
   const std::vector<Case> cases = {
-      {words79, kExitSuccess, " " + std::string(66, 'w') + "\r\n", {}},
-      {words79 + "w",
-       kExitUsage,
-       "",
-       {"Template too long: 80 characters where at most 79 fit; nothing was run or written"}},
+      {words79, "victim\r\n", kExitSuccess, " " + std::string(66, 'w') + "\r\n", {}},
+      {words79 + "w", "victim\r\n", kExitUsage, "", {tooLong}},
       // Cut, the @T would be lost and the deletions run instead of written.
       {"@Idel.lst rm @1 @O/tmp/t/gen/cleanup-script-for-old-build-outputs-of-2023.bat  \t @T",
+       "victim\r\n",
        kExitUsage,
        "",
-       {"Template too long: 80 characters where at most 79 fit; nothing was run or written"}},
+       {tooLong}},
+      // Told by a leading word, nothing needs to be read.
+      {"--crlf " + words79 + "w", "", kExitUsage, "", {tooLong}},
+      // A Linux list takes it.
+      {words79 + "w", "victim\n", kExitSuccess, " " + std::string(67, 'w') + "\n", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parameters);
     MemoryDos fresh;
     fresh.programs = {kShell};
     fresh.SetEnvironment({"COMSPEC=C:\\COMMAND.COM"});
-    fresh.files["del.lst"].bytes = "victim\r\n";
-    fresh.files["del.lst"].readFailsAt = c.status == kExitUsage ? 0 : SIZE_MAX;
+    fresh.files["del.lst"].bytes = c.list;
+    fresh.files["del.lst"].readFailsAt = c.list.empty() ? 0 : SIZE_MAX;
     fresh.commandTail = c.parameters;
     RunnerState runState;
     EXPECT_EQ(RunAlone(fresh, runState), c.status);
@@ -327,8 +371,8 @@ TEST_F(TovrikRunner, AnLfListRunsEachLineAndIsWrittenWithLfLines) {
   const std::string list = "a.sh\nb c.sh\r\n\nd\re\n";
   dos.standardInput.bytes = list;
   EXPECT_EQ(Run("sh -n @1"), kExitSuccess);
-  EXPECT_EQ(Tails(), (std::vector<std::string>{"/C sh -n a.sh", "/C sh -n b", "/C sh -n ",
-                                               "/C sh -n d\re"}));
+  // The empty line gives no command; a field with a CR is quoted for the shell.
+  EXPECT_EQ(Tails(), (std::vector<std::string>{"/C sh -n a.sh", "/C sh -n b", "/C sh -n 'd\re'"}));
   EXPECT_TRUE(dos.errorLines.empty());
 
   MemoryDos writing;
@@ -338,7 +382,7 @@ TEST_F(TovrikRunner, AnLfListRunsEachLineAndIsWrittenWithLfLines) {
   RunnerState runState;
   EXPECT_EQ(RunAlone(writing, runState), kExitSuccess);
   EXPECT_EQ(writing.files["out.sh"].bytes,
-            "#!/bin/sh\n mv a.sh a.sh.old\n mv b b.old\n mv  .old\n mv d\re d\re.old\n");
+            "#!/bin/sh\n mv a.sh a.sh.old\n mv b b.old\n mv 'd\re' 'd\re'.old\n");
   EXPECT_TRUE(writing.errorLines.empty());
 }
 
@@ -355,11 +399,12 @@ TEST_F(TovrikRunner, LeadingWordsForceTheLineEnds) {
       {"--crlf @T del @1", "a\rb\r\nc", " del a\r\n del b\r\n del c\r\n"},
       // An LF script from a CR LF list.
       {"--lf @T rm @1", "a\r\nb\r\n", " rm a\n rm b\n"},
-      // An empty first line decides nothing against the leading word.
-      {"--lf [@1]@T", "\r\na\rb\n", "[]\n[a\rb]\n"},
+      // An empty first line decides nothing against the leading word; in an LF list it gives
+      // no command.
+      {"--lf [@1]@T", "\r\na\rb\n", "['a\rb']\n"},
       {"--crlf [@1]@T", "\na\r\n", "[]\r\n[a]\r\n"},
-      // Without them, a list of one line without an end is written as DOS lines.
-      {"[@1]@T", "only", "[only]\r\n"},
+      // Without them, a list of one line without an end is no DOS list.
+      {"[@1]@T", "only", "[only]\n"},
       {"--lf [@1]@T", "only", "[only]\n"},
       // `--` ends the leading words: the template may start with one.
       {"--lf -- --crlf=@1@T", "a\n", "--crlf=a\n"},
@@ -415,15 +460,16 @@ TEST_F(TovrikRunner, AWrongJobCountStopsTheRunBeforeAnythingIsOpened) {
 }
 
 TEST_F(TovrikRunner, TheTemplateIsWhatFollowsTheLeadingWords) {
-  // The job count is kept for the run; the template alone counts against its 79 characters.
+  // The job count is kept for the run; the template alone counts against a DOS list's 79
+  // characters.
   const std::string words79 = "@T " + std::string(76, 'w');
-  dos.standardInput.bytes = "x\n";
-  EXPECT_EQ(Run("-j 3 --lf " + words79), kExitSuccess);
+  dos.standardInput.bytes = "x\r\n";
+  EXPECT_EQ(Run("-j 3 --crlf " + words79), kExitSuccess);
   EXPECT_EQ(state->Options.Jobs, 3u);
-  EXPECT_EQ(dos.standardOutput.bytes, " " + std::string(76, 'w') + "\n");
+  EXPECT_EQ(dos.standardOutput.bytes, " " + std::string(76, 'w') + "\r\n");
 
   MemoryDos tooLong;
-  tooLong.commandTail = "--lf " + words79 + "w";
+  tooLong.commandTail = "--crlf " + words79 + "w";
   RunnerState runState;
   EXPECT_EQ(RunAlone(tooLong, runState), kExitUsage);
   EXPECT_EQ(
@@ -478,7 +524,7 @@ TEST_F(TovrikRunner, HelpAloneWritesTheUsageAndReadsNothing) {
   dos.standardInput.readFailsAt = 0;  // a read would be reported
   EXPECT_EQ(Run(" --help "), kExitSuccess);
   EXPECT_TRUE(dos.standardOutput.bytes.starts_with(
-      "Usage: tovrik [--crlf|--lf] [-j N] [--] [@Ilist] [@Ooutput] [@T] template...\n"));
+      "Usage: tovrik [--crlf|--lf|-0] [--raw] [-j N] [--] [@Ilist] [@Ooutput] [@T]\n"));
   EXPECT_EQ(dos.standardOutput.bytes.find('\r'), std::string::npos);
   EXPECT_TRUE(dos.errorLines.empty());
   EXPECT_TRUE(dos.executions.empty());

@@ -94,9 +94,9 @@ TEST_F(TovrikPosixCommandPool, OutputsAndErrorsAreKeptPerCommandAndHandedOverWho
   EXPECT_TRUE(std::filesystem::is_empty(PathOf("tmp")));
   std::set<Ticket> ended;
   for (int i = 0; i < 3; ++i) {
-    const DosResult<Ticket> one = pool->WaitForAny();
+    const DosResult<EndedCommand> one = pool->WaitForAny();
     ASSERT_EQ(one.error, DosError::None);
-    ended.insert(one.value);
+    ended.insert(one.value.ticket);
   }
   EXPECT_EQ(ended, (std::set<Ticket>{slow, large, input}));
   EXPECT_EQ(pool->WaitForAny().error, DosError::GeneralFailure);  // nothing runs any more
@@ -111,9 +111,31 @@ TEST_F(TovrikPosixCommandPool, OutputsAndErrorsAreKeptPerCommandAndHandedOverWho
   EXPECT_EQ(dostest::readFile(PathOf("err")), "first-error\nsecond-error\n/dev/null\n");
 }
 
+TEST_F(TovrikPosixCommandPool, TellsHowEachCommandEnded) {
+  struct Case {
+    const char* command;
+    ReturnCode expected;
+  };
+  const std::vector<Case> cases = {
+      {"true", {0, true}}, {"exit 7", {7, true}}, {"kill -KILL $$", {SIGKILL, false}}};
+  std::map<Ticket, ReturnCode> expected;
+  for (const Case& c : cases)
+    expected[Start(c.command)] = c.expected;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const DosResult<EndedCommand> one = pool->WaitForAny();
+    ASSERT_EQ(one.error, DosError::None);
+    const ReturnCode& want = expected.at(one.value.ticket);
+    EXPECT_EQ(one.value.returned.code, want.code) << one.value.ticket;
+    EXPECT_EQ(one.value.returned.endedNormally, want.endedNormally) << one.value.ticket;
+  }
+  CapturedStreams captured(PathOf("out"), PathOf("err"));
+  for (const auto& [ticket, code] : expected)
+    pool->HandOver(ticket);
+}
+
 TEST_F(TovrikPosixCommandPool, AReaderThatHasGoneDropsTheOutputAndNothingElse) {
   const Ticket first = Start("echo lost");
-  ASSERT_EQ(pool->WaitForAny().value, first);
+  ASSERT_EQ(pool->WaitForAny().value.ticket, first);
   int ends[2];
   ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
   close(ends[0]);
@@ -129,7 +151,7 @@ TEST_F(TovrikPosixCommandPool, AReaderThatHasGoneDropsTheOutputAndNothingElse) {
   EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
   // The pool goes on working.
   const Ticket second = Start("true");
-  EXPECT_EQ(pool->WaitForAny().value, second);
+  EXPECT_EQ(pool->WaitForAny().value.ticket, second);
 }
 
 TEST_F(TovrikPosixCommandPool, StopAllStopsTheCommandsAndWhatTheyStarted) {
@@ -139,7 +161,7 @@ TEST_F(TovrikPosixCommandPool, StopAllStopsTheCommandsAndWhatTheyStarted) {
   const Ticket quick = Start("echo dropped");
   ASSERT_TRUE(dostest::waitFor([&] { return !dostest::readFile(PathOf("child")).empty(); }));
   const pid_t child = std::stoi(dostest::readFile(PathOf("child")));
-  ASSERT_EQ(pool->WaitForAny().value, quick);
+  ASSERT_EQ(pool->WaitForAny().value.ticket, quick);
 
   CapturedStreams captured(PathOf("out"), PathOf("err"));
   pool->StopAll();
@@ -168,7 +190,7 @@ TEST_F(TovrikPosixCommandPool, ABreakSignalCutsTheWaitShort) {
     pthread_kill(waiting, SIGHUP);
   });
   const auto started = std::chrono::steady_clock::now();
-  const DosResult<Ticket> cut = pool->WaitForAny();
+  const DosResult<EndedCommand> cut = pool->WaitForAny();
   breaker.join();
   EXPECT_EQ(cut.error, DosError::Interrupted);
   EXPECT_TRUE(dos.BreakRequested());

@@ -25,12 +25,15 @@ TEST(TovrikEnvironmentBlock, ComspecComesFirstAndDefaultsToTheStandardShell) {
                          const_cast<char*>("B=2"), nullptr};
   char* without[] = {const_cast<char*>("A=1"), const_cast<char*>("B=2"), nullptr};
   char* empty[] = {nullptr};
+  char* blank[] = {const_cast<char*>("COMSPEC="), const_cast<char*>("A=1"), nullptr};
   const auto text = [](const std::vector<std::uint8_t>& block) {
     return std::string(block.begin(), block.end());
   };
   EXPECT_EQ(text(MakeEnvironmentBlock(withComspec)), "COMSPEC=/bin/bash\0A=1\0B=2\0\0"s);
   EXPECT_EQ(text(MakeEnvironmentBlock(without)), "COMSPEC=/bin/sh\0A=1\0B=2\0\0"s);
   EXPECT_EQ(text(MakeEnvironmentBlock(empty)), "COMSPEC=/bin/sh\0\0"s);
+  // An empty COMSPEC names no interpreter: it is taken as unset.
+  EXPECT_EQ(text(MakeEnvironmentBlock(blank)), "COMSPEC=/bin/sh\0A=1\0\0"s);
 }
 
 TEST(TovrikCommandTail, TheArgumentsJoinedBySingleBlanks) {
@@ -190,10 +193,21 @@ TEST_F(TovrikPosixDos, ExecuteRunsTheCommandThroughTheShellAndWaits) {
   EXPECT_EQ(dos.Execute("/bin/sh", "/C echo \"$0\" $# > '" + out + "'; exit 3", false),
             DosError::None);
   EXPECT_EQ(readFile(out), "/bin/sh 0\n");
+  EXPECT_EQ(dos.LastReturnCode().code, 3);
+  EXPECT_TRUE(dos.LastReturnCode().endedNormally);
   EXPECT_EQ(dos.Execute("/bin/sh", "/C readlink /proc/self/fd/0 > '" + out + "'", true),
             DosError::None);
   EXPECT_EQ(readFile(out), "/dev/null\n");
+  EXPECT_TRUE(dos.LastReturnCode().Succeeded());
+  EXPECT_EQ(dos.Execute("/bin/sh", "/C kill -KILL $$", false), DosError::None);
+  EXPECT_EQ(dos.LastReturnCode().code, SIGKILL);
+  EXPECT_FALSE(dos.LastReturnCode().endedNormally);
   EXPECT_EQ(dos.Execute("/bin/sh", "/C ", false), DosError::None);
+  // A command nearly as long as one argument of sh -c may be (131,071 bytes).
+  const std::string word(131000, 'w');
+  EXPECT_EQ(dos.Execute("/bin/sh", "/C printf %s " + word + " > '" + out + "'", false),
+            DosError::None);
+  EXPECT_EQ(readFile(out), word);
 }
 
 TEST_F(TovrikPosixDos, AnInterpreterThatCannotStartIsAnError) {

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovrik {
+
+// A template that prints one code's text through printf '%s\0', with what the shell prints
+// around that text. "@L" marks the code.
+struct ShellContextCase {
+  std::string commandTemplate;
+  std::string before;
+  std::string after;
+};
+
+// Every way a template can put a code before the shell: bare, quoted, glued, after `$` or `\`,
+// inside $(...) and a case statement in it, inside ${...}. Shared by the quoting tests and fuzzing.
+inline std::vector<ShellContextCase> ShellContextCases() {
+  return {
+      {"printf '%s\\0' @L", "", ""},
+      {"printf '%s\\0' \"@L\"", "", ""},
+      {"printf '%s\\0' '@L'", "", ""},
+      {"printf '%s\\0' x@L.old", "x", ".old"},
+      {"printf '%s\\0' \"a @L b\"", "a ", " b"},
+      {"printf '%s\\0' 'a '@L\" b\"", "a ", " b"},
+      {"printf '%s\\0' $@L", "$", ""},
+      {"printf '%s\\0' \"$@L\"", "$", ""},
+      {"printf '%s\\0' \\@L", "", ""},
+      {"printf '%s\\0' \"\\@L\"", "\\", ""},
+      {"x=$(printf '%s.' @L); printf '%s\\0' \"${x%.}\"", "", ""},
+      {"printf '%s\\0' \"$(printf '%s.' \"@L\")\"", "", "."},
+      {"x=$(case a in (a) printf '%s.' @L;; esac); printf '%s\\0' \"${x%.}\"", "", ""},
+      {"printf '%s\\0' $(echo case) \"@L\"", std::string("case\0", 5), ""},
+      {"printf '%s\\0' ${x:-@L}", "", ""},
+  };
+}
+
+// The command the template ("@L" marking the code) gives for a list line holding `value`, its
+// text quoted for the shell; false when the template cannot be quoted.
+bool ExpandForShell(std::string_view commandTemplate, std::string_view value, std::string& command);
+
+}  // namespace tovrik
