@@ -203,7 +203,7 @@ TEST_F(DebPackage, BashCompletesEachProgramFromItsInstalledPlace) {
       {"kwendar -d ", "docs\nnotes.kwz\n"},  // restoring: compressed files and folders
       {"kwendar -e ", "docs\nlabels.pdf\nlabels.prn\nnotes.kwz\nnotes.txt\n"},
       {"kwendar -d notes.kwz notes.txt ", ""},  // two names at most
-      {"tovrik --", "--\n--crlf\n--help\n--jobs\n--lf\n"},
+      {"tovrik --", "--\n--crlf\n--help\n--jobs\n--lf\n--null\n--raw\n"},
       {"tovrik @Inot", "@Inotes.kwz\n@Inotes.txt\n"},
       {"tovrik @T @Olab", "@Olabels.pdf\n@Olabels.prn\n"},
       {"tovrik --lf @T echo @", "@1\n@2\n@3\n@4\n@5\n@6\n@7\n@8\n@9\n@I\n@L\n@O\n@T\n"},

@@ -10,7 +10,7 @@ _tovrik() {
   while ((i < cword)); do
     case ${words[i]} in
       --jobs | -j) i=$((i + 2)) ;;
-      --lf | --crlf | --jobs=* | -j?*) i=$((i + 1)) ;;
+      --lf | --crlf | -0 | --null | --raw | --jobs=* | -j?*) i=$((i + 1)) ;;
       --) i=$((i + 1)) && break ;;
       *) break ;;
     esac
@@ -21,7 +21,7 @@ _tovrik() {
     return
   fi
   if ((i == cword)) && [[ $cur == -* && ${words[i - 1]} != -- ]]; then
-    COMPREPLY=($(compgen -W '--jobs -j --lf --crlf --help --' -- "$cur"))
+    COMPREPLY=($(compgen -W '--jobs -j --lf --crlf -0 --null --raw --help --' -- "$cur"))
     return
   fi
 
