@@ -30,15 +30,19 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-// A folder of our own for sh to work in; removed when the fuzzing ends.
+// A folder of our own for sh to work in; removed when the fuzzing ends. Its name outlives every
+// static object, since the removal runs after they are gone.
 const std::string& WorkFolder() {
-  static const std::string folder = [] {
-    std::string name = std::filesystem::temp_directory_path() / "tovrik-quoting-XXXXXX";
-    Check(mkdtemp(name.data()) != nullptr);
-    std::atexit([] { std::filesystem::remove_all(WorkFolder()); });
+  static const std::string* const folder = [] {
+    auto* name = new std::string(std::filesystem::temp_directory_path() / "tovrik-quoting-XXXXXX");
+    Check(mkdtemp(name->data()) != nullptr);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(WorkFolder(), ignored);
+    });
     return name;
   }();
-  return folder;
+  return *folder;
 }
 
 // What `sh -c command` prints, run in the work folder.
