@@ -495,6 +495,18 @@ TEST_F(OneNameTest, NamesTheOutputAfterTheInputAndKeepsTheInput) {
   }
 }
 
+// "-" alone is standard input, and the output standard output: a filter, as with no name.
+TEST_F(OneNameTest, ADashAloneFilters) {
+  const auto before = snapshot();
+  const ProgramRun result = run({"-e", "-"}, kText);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.errors, "");
+  // A pipe has no date: the header's stamp is the time of the run.
+  ASSERT_EQ(result.output.size(), packedIn_.size());
+  EXPECT_EQ(result.output.substr(6), packedIn_.substr(6));
+  EXPECT_EQ(snapshot(), before);
+}
+
 // -t reads the whole input as -d would, and gives its verdict in the status and the message
 // of damaged data alone; nothing is written, on standard output or anywhere else.
 TEST_F(OneNameTest, TestingChecksTheWholeInputAndWritesNothing) {
