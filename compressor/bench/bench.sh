@@ -126,7 +126,7 @@ echo "$medians" | awk -v size="$size" -v runs="$runs" \
     printf "%-10s %14.1f %16.1f %8.3f\n", "kwendar", rate[0], rate[1], kw / size
     printf "%-10s %14.1f %16.1f %8.3f\n", "compress", rate[2], rate[3], z / size
     printf "%-10s %14.1f %16.1f %8.3f\n", "gzip -6", rate[4], rate[5], gz / size
-    printf "kwendar / compress: compression %.2fx (target 1.25x), decompression %.2fx (target 1.05x)\n",
+    printf "kwendar / compress: compression %.2fx (target 2.0x), decompression %.2fx (target 3.5x)\n",
       t[2] / t[0], t[3] / t[1]
     printf "kwendar / gzip:     compression %.2fx against gzip -6, decompression %.2fx against gzip -d\n",
       t[4] / t[0], t[5] / t[1]

@@ -59,6 +59,19 @@ bool applyFlag(char typed, CommandLine& line) {
       if (line.form != CommandForm::Posix) return false;
       line.verbose = true;
       return true;
+    // The letters a user of the host's compressors types first; the DOS form never had them.
+    case 'c':
+      if (line.form != CommandForm::Posix) return false;
+      line.toStandardOutput = true;
+      return true;
+    case 't':
+      if (line.form != CommandForm::Posix) return false;
+      line.testOnly = true;
+      line.options.decode = true;
+      return true;
+    case 'k':
+      // The input is always kept.
+      return line.form == CommandForm::Posix;
     default:
       return false;
   }
@@ -155,6 +168,15 @@ std::string hostPath(CommandForm form, const std::string& name) {
   std::string path = name;
   if (form == CommandForm::Dos) std::replace(path.begin(), path.end(), '\\', '/');
   return path;
+}
+
+std::string outputNameFor(const std::string& inputName, bool compressing) {
+  if (compressing) return inputName + std::string(kCompressedSuffix);
+  const std::size_t suffixAt =
+      inputName.size() - std::min(inputName.size(), kCompressedSuffix.size());
+  const bool suffixed = inputName.compare(suffixAt, std::string::npos, kCompressedSuffix) == 0;
+  if (!suffixed || suffixAt == 0 || inputName[suffixAt - 1] == '/') return std::string();
+  return inputName.substr(0, suffixAt);
 }
 
 std::string directoryPart(CommandForm form, const std::string& name) {

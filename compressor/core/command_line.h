@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kwendar {
@@ -38,6 +39,8 @@ struct CommandLine {
   bool noisy = false;              // /n
   bool quiet = false;              // -q (POSIX form only): no progress line
   bool verbose = false;            // -v (POSIX form only): banner, direction, statistics
+  bool toStandardOutput = false;   // -c (POSIX form only): the output is standard output
+  bool testOnly = false;           // -t (POSIX form only): decode and check, write nothing
   std::vector<std::string> names;  // at most two, as typed
   // What each "Illegal flag %s \n" message shows, in the order met: the character typed (all
   // bytes of a UTF-8 character), "/" for a slash that ends a word, the whole word for an
@@ -59,6 +62,14 @@ bool isStandardStream(CommandForm form, const std::string& name);
 
 // The host path that a name of the command line stands for.
 std::string hostPath(CommandForm form, const std::string& name);
+
+// The suffix of a compressed file's name, which one name in the POSIX form adds or takes off.
+inline constexpr std::string_view kCompressedSuffix = ".kwz";
+
+// The output that the one name of a POSIX-form run stands for: the name with the suffix added
+// when compressing, taken off when restoring; empty when a restored name would be nothing
+// but a directory or the name has no suffix to take off.
+std::string outputNameFor(const std::string& inputName, bool compressing);
 
 // The directory part of a name as typed (up to and including its last separator), empty when
 // the name has none; the temporary file is made there.

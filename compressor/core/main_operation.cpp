@@ -7,6 +7,7 @@
 #include "command_line.h"
 #include "compress_file.h"
 #include "decompress_file.h"
+#include "discarded_output.h"
 #include "file_format.h"
 #include "run_failure.h"
 #include "run_input.h"
@@ -33,14 +34,18 @@ constexpr std::array<std::string_view, 9> kUsage = {
 
 constexpr std::string_view kPosixUsage =
     "\n"
-    "POSIX form: kwendar [-edushnfrqv]... [--] [inFile [outFile]]\n"
+    "POSIX form: kwendar [-edushnfrqvctk]... [--] [inFile [outFile]]\n"
     "Options come first, each a \"-\" and one or more flag letters (-e, -ds, -rf);\n"
     "\"--\" ends them.  The file names are then taken exactly as given, so they\n"
     "may be absolute paths; \"-\" is standard input or output.  With no names,\n"
-    "standard input goes to standard output (kwendar -d < x.kwz > x).  Only\n"
-    "errors are written unless -v (banner, direction, statistics) or -s asks.\n"
-    "A run that takes more than a second shows its progress on a terminal;\n"
-    "-q: no progress.  --help: this text, --version: the version.\n";
+    "standard input goes to standard output (kwendar -d < x.kwz > x).  A name\n"
+    "alone is the input, and the output is named after it: kwendar -e x writes\n"
+    "x.kwz, kwendar -d x.kwz writes x; the input is kept.  -c: the output is\n"
+    "standard output; -t: check the compressed input, write nothing; -k: keep\n"
+    "the input (it always is).  Only errors are written unless -v (banner,\n"
+    "direction, statistics) or -s asks.  A run that takes more than a second\n"
+    "shows its progress on a terminal; -q: no progress.  --help: this text,\n"
+    "--version: the version.\n";
 
 // What a pipeline (tar -I, a shell's "|") means by calling kwendar with no words: compress
 // standard input to standard output, silently.
@@ -61,7 +66,13 @@ class MainOperation {
       : dos_(dos), files_(files), line_(line) {}
 
   int run() {
-    if (!line_.options.filter && line_.names.size() < 2) {
+    if (line_.names.size() == 2 && (line_.toStandardOutput || line_.testOnly)) {
+      dos_.writeError("With -c or -t the one file name is the input\n");
+      return kStatusUsage;
+    }
+    const bool namesOutput = namesItsOutput();
+    if (!line_.options.filter && !namesOutput && !writesStandardOutput() &&
+        line_.names.size() < 2) {
       dos_.writeError("Must have two file names\n");
       return kStatusUsage;
     }
@@ -75,10 +86,25 @@ class MainOperation {
         return kStatusFailed;
       }
     }
-    if (line_.names.size() == 2 && !isStandardStream(line_.form, outName())) {
+    input_.emplace(dos_, run_.inputHandle);
+    if (line_.names.size() == 2) outName_ = line_.names[1];
+    if (namesOutput) {
+      // The name follows the direction, so that is chosen first.
+      if (!chooseDirection()) return failedFirstRead();
+      outName_ = outputNameFor(inName(), options_.encode);
+      if (outName_.empty()) {
+        dos_.writeError("Cannot name the restored file: " + inName() + " does not end in " +
+                        std::string(kCompressedSuffix) + "\n");
+        return kStatusUsage;
+      }
+    }
+    if (!outName_.empty() && !isStandardStream(line_.form, outName_)) {
       if (const int refused = createOutput(); refused != 0) return refused;
     }
-    if (showsProgress()) progress_.emplace(dos_, run_.inputHandle);
+    if (showsProgress()) {
+      progress_.emplace(dos_, run_.inputHandle);
+      input_->readThrough(*progress_);
+    }
     const int status = runCoder();
     settleCreatedOutput(status);
     return status;
@@ -86,7 +112,20 @@ class MainOperation {
 
  private:
   const std::string& inName() const { return line_.names[0]; }
-  const std::string& outName() const { return line_.names[1]; }
+  const std::string& outName() const { return outName_; }
+
+  // One name in the POSIX form, the input's, stands for the output's too, as it does with
+  // the host's compressors; "-" alone filters.
+  bool namesItsOutput() const {
+    return line_.form == CommandForm::Posix && line_.names.size() == 1 && !line_.options.filter &&
+           !writesStandardOutput() && !isStandardStream(line_.form, inName());
+  }
+
+  // -c, -t, or the one name "-": the output is standard output (-t's drops what it gets).
+  bool writesStandardOutput() const {
+    return line_.toStandardOutput || line_.testOnly ||
+           (line_.names.size() == 1 && isStandardStream(line_.form, inName()));
+  }
   std::string host(const std::string& name) const { return hostPath(line_.form, name); }
 
   // The services the run goes through: with the progress line between, when it is shown.
@@ -152,28 +191,29 @@ class MainOperation {
 
   // Reads the first bytes to choose the direction when no flag chose it, and gives them back
   // to the input; false when the read fails.
-  bool chooseDirection(Options& options, RunInput& input) {
-    if (options.encode || options.decode) return true;
+  bool chooseDirection() {
+    if (options_.encode || options_.decode) return true;
     std::uint8_t start[kHeaderBytes];
-    const std::int32_t got = input.read(start, kHeaderBytes);
+    const std::int32_t got = input_->read(start, kHeaderBytes);
     if (got < 0) return false;
-    input.pushBack(start, got);
+    input_->pushBack(start, got);
     const bool compressed =
         got == kHeaderBytes && start[0] == kSignature0 && start[1] == kSignature1;
-    options.decode = compressed;
-    options.encode = !compressed;
+    options_.decode = compressed;
+    options_.encode = !compressed;
     if (tellsWhatItDoes(line_))
       handles().writeError(compressed ? "Decompressing . . .\n" : "Compressing . . . .\n");
     return true;
   }
 
+  int failedFirstRead() {
+    writeFailure(handles(), "Error reading input\n", handles().failureReason());
+    return kStatusFailed;
+  }
+
   int runCoder() {
-    Options options = line_.options;
-    RunInput input(handles(), run_.inputHandle);
-    if (!chooseDirection(options, input)) {
-      writeFailure(handles(), "Error reading input\n", handles().failureReason());
-      return kStatusFailed;
-    }
+    if (!chooseDirection()) return failedFirstRead();
+    const Options& options = options_;
     if (options.encode && options.decode) {
       dos_.writeError("Both encode and decode specified.\n");
       return kStatusFailed;
@@ -183,8 +223,8 @@ class MainOperation {
       dos_.writeError("Insufficient storage available\n");
       return kStatusFailed;
     }
-    const std::int16_t status = options.encode ? compressFile(run_, memory, input, handles())
-                                               : decompressFile(run_, memory, input, handles());
+    const std::int16_t status = options.encode ? compressFile(run_, memory, *input_, handles())
+                                               : decompressFile(run_, memory, *input_, handles());
     if (progress_) progress_->erase();
     if (status != 0) return kStatusFailed;
     if (!usesTemporary_) return 0;
@@ -229,6 +269,9 @@ class MainOperation {
   DosFiles& files_;
   const CommandLine& line_;
   RunState run_;
+  Options options_ = line_.options;  // with the direction, once chosen
+  std::optional<RunInput> input_;
+  std::string outName_;  // the output's name as typed or made from the input's; empty: none
   std::optional<TerminalProgress> progress_;
   std::string workName_;         // the name the output is written under, as shown to the user
   bool usesTemporary_ = false;   // workName_ is a temporary file, to be put in outName's place
@@ -291,6 +334,10 @@ int runKwendar(const std::vector<std::string>& arguments, DosHandles& dos, DosFi
   if (line.options.help) {
     showHelp(dos);
     return 0;
+  }
+  if (line.testOnly) {
+    DiscardedOutput checking(dos);
+    return MainOperation(checking, files, line).run();
   }
   return MainOperation(dos, files, line).run();
 }

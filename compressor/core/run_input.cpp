@@ -14,7 +14,7 @@ std::int32_t RunInput::read(void* buffer, std::int32_t count) {
   }
   if (given != 0 && given == count) return given;
   const std::int32_t got =
-      dos_.read(handle_, static_cast<std::uint8_t*>(buffer) + given, count - given);
+      dos_->read(handle_, static_cast<std::uint8_t*>(buffer) + given, count - given);
   return got < 0 ? -1 : given + got;
 }
 

@@ -157,8 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{{"in", "out", "/H"}, kBanner + kUsage, 0},
         MessageCase{{"in", "out", "c", "/h"}, kBanner + "Must have two file names\n", 2},
         // The POSIX form writes its errors without the banner, unless -v asks for it.
-        MessageCase{{"-e", "in"}, "Must have two file names\n", 2},
-        MessageCase{{"-ve", "in"}, kBanner + "Must have two file names\n", 2},
+        MessageCase{{"-d", "in"}, "Cannot name the restored file: in does not end in .kwz\n", 2},
+        MessageCase{
+            {"-vd", "in"}, kBanner + "Cannot name the restored file: in does not end in .kwz\n", 2},
         MessageCase{{"missing", "out"},
                     kBanner + "Cannot open missing for binary read\nNo such file or directory\n",
                     1},
@@ -415,6 +416,130 @@ TEST_F(KwendarTest, ADashIsStandardInputOrOutputInThePosixForm) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, kText);
   EXPECT_FALSE(fs::exists(at("-")));
+}
+
+// One name in the POSIX form, as the host's compressors take it: the output is named after
+// the input, which stays; -c sends the output to standard output, -t writes nothing at all.
+class OneNameTest : public KwendarTest {
+ protected:
+  void SetUp() override {
+    KwendarTest::SetUp();
+    setModified(at("in"), kMarch1986);
+    setModified(at("old"), kMarch1986);
+    // What the two-name form writes, to which one name must come to the same.
+    packedIn_ = run({"-e", "in", "-"}).output;
+    packedOld_ = run({"-e", "old", "-"}).output;
+    ASSERT_EQ(packedIn_.substr(0, 2), "\x06\xFF");
+    ASSERT_TRUE(writeFile(at("notes.kwz"), packedIn_));
+    ASSERT_TRUE(writeFile(at("old.kwz"), "keep me too"));
+  }
+
+  const time_t kMarch1986 = utc(1986, 3, 14, 10, 30, 20);
+  std::string packedIn_;
+  std::string packedOld_;
+};
+
+TEST_F(OneNameTest, NamesTheOutputAfterTheInputAndKeepsTheInput) {
+  const std::string cantName = "Cannot name the restored file: in does not end in .kwz\n";
+  const std::string exists = "Output file exists, specify -r (for replace)\n";
+  const struct {
+    Words arguments;
+    std::string errors;
+    int status;
+    std::string output;
+    std::map<std::string, std::string> written;  // files made or changed, with their content
+  } cases[] = {
+      {{"-e", "in"}, "", 0, "", {{"in.kwz", packedIn_}}},
+      {{"-k", "-e", "in"}, "", 0, "", {{"in.kwz", packedIn_}}},
+      {{"-q", "in"}, "", 0, "", {{"in.kwz", packedIn_}}},  // chosen from the content
+      {{"-d", "notes.kwz"}, "", 0, "", {{"notes", kText}}},
+      {{"--", "notes.kwz"}, "", 0, "", {{"notes", kText}}},
+      {{"-v", "notes.kwz"},
+       kBanner + "Decompressing . . .\n" + "Input = " + std::to_string(packedIn_.size()) +
+           ", Output = " + std::to_string(kText.size()) +
+           ", Ratio = " + std::to_string(double(kText.size()) / double(packedIn_.size())) + "\n",
+       0,
+       "",
+       {{"notes", kText}}},
+      {{"-d", "in"}, cantName, 2, "", {}},
+      {{"-e", "old"}, exists, 1, "", {}},
+      {{"-re", "old"}, "", 0, "", {{"old.kwz", packedOld_}}},
+      {{"-e", "missing"},
+       "Cannot open missing for binary read\nNo such file or directory\n",
+       1,
+       "",
+       {}},
+      {{"-e", "sub"}, "Cannot open sub for binary read\nIs a directory\n", 1, "", {}},
+      {{"-q", "sub"}, "Cannot open sub for binary read\nIs a directory\n", 1, "", {}},
+      {{"-c", "notes.kwz"}, "", 0, kText, {}},
+      {{"-kdc", "notes.kwz"}, "", 0, kText, {}},
+      {{"-ec", "in"}, "", 0, packedIn_, {}},
+      {{"-c", "in", "out"}, "With -c or -t the one file name is the input\n", 2, "", {}},
+      {{"-t", "notes.kwz"}, "", 0, "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    auto expected = snapshot();
+    for (const auto& [name, content] : c.written)
+      expected[name] = content;
+    const ProgramRun result = run(c.arguments);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.errors, c.errors);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(snapshot(), expected);
+    for (const auto& [name, content] : c.written) {
+      EXPECT_EQ(modified(at(name)), kMarch1986) << name;
+      fs::remove(at(name));
+    }
+    ASSERT_TRUE(writeFile(at("old.kwz"), "keep me too"));
+  }
+}
+
+// "-" alone is standard input, and the output standard output: a filter, as with no name.
+TEST_F(OneNameTest, ADashAloneFilters) {
+  const auto before = snapshot();
+  const ProgramRun result = run({"-e", "-"}, kText);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.errors, "");
+  // A pipe has no date: the header's stamp is the time of the run.
+  ASSERT_EQ(result.output.size(), packedIn_.size());
+  EXPECT_EQ(result.output.substr(6), packedIn_.substr(6));
+  EXPECT_EQ(snapshot(), before);
+}
+
+// -t reads the whole input as -d would, and gives its verdict in the status and the message
+// of damaged data alone; nothing is written, on standard output or anywhere else.
+TEST_F(OneNameTest, TestingChecksTheWholeInputAndWritesNothing) {
+  const std::string packed = run({"-e", "-", "-"}, longText()).output;
+  ASSERT_EQ(packed.substr(0, 2), "\x06\xFF");
+  ASSERT_TRUE(writeFile(at("good.kwz"), packed));
+  ASSERT_TRUE(writeFile(at("cut.kwz"), packed.substr(0, packed.size() - 3)));
+  ASSERT_TRUE(writeFile(at("bad.kwz"), packed.substr(0, 6) + std::string(40, '\xFF')));
+  const struct {
+    Words arguments;
+    std::string input;
+    std::string errors;
+    int status;
+  } cases[] = {
+      {{"-t", "good.kwz"}, "", "", 0},
+      {{"-tk", "good.kwz"}, "", "", 0},
+      {{"-t"}, packed, "", 0},
+      {{"-t", "-"}, packed, "", 0},
+      {{"-t", "cut.kwz"}, "", "Compressed data ends early\n", 1},
+      {{"-t"}, packed.substr(0, packed.size() - 3), "Compressed data ends early\n", 1},
+      {{"-t", "bad.kwz"}, "", "Invalid compressed data\n", 1},
+      {{"-t", "in"}, "", "This file was not encoded by KWENDAR\n", 1},
+      {{"-te", "good.kwz"}, "", "Both encode and decode specified.\n", 1},
+  };
+  const auto before = snapshot();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const ProgramRun result = run(c.arguments, c.input);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.errors, c.errors);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(snapshot(), before);
+  }
 }
 
 struct InterruptCase {

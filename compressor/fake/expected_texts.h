@@ -19,14 +19,18 @@ inline const std::string kUsage =
     "to standard output.\n";
 inline const std::string kPosixUsage =
     "\n"
-    "POSIX form: kwendar [-edushnfrqv]... [--] [inFile [outFile]]\n"
+    "POSIX form: kwendar [-edushnfrqvctk]... [--] [inFile [outFile]]\n"
     "Options come first, each a \"-\" and one or more flag letters (-e, -ds, -rf);\n"
     "\"--\" ends them.  The file names are then taken exactly as given, so they\n"
     "may be absolute paths; \"-\" is standard input or output.  With no names,\n"
-    "standard input goes to standard output (kwendar -d < x.kwz > x).  Only\n"
-    "errors are written unless -v (banner, direction, statistics) or -s asks.\n"
-    "A run that takes more than a second shows its progress on a terminal;\n"
-    "-q: no progress.  --help: this text, --version: the version.\n";
+    "standard input goes to standard output (kwendar -d < x.kwz > x).  A name\n"
+    "alone is the input, and the output is named after it: kwendar -e x writes\n"
+    "x.kwz, kwendar -d x.kwz writes x; the input is kept.  -c: the output is\n"
+    "standard output; -t: check the compressed input, write nothing; -k: keep\n"
+    "the input (it always is).  Only errors are written unless -v (banner,\n"
+    "direction, statistics) or -s asks.  A run that takes more than a second\n"
+    "shows its progress on a terminal; -q: no progress.  --help: this text,\n"
+    "--version: the version.\n";
 inline const std::string kDosFlagHint =
     "In this form \"/\" starts a flag and \"\\\" separates directories; the POSIX form takes "
     "Linux paths: kwendar -e in /tmp/x.kwz\n";

@@ -10,7 +10,7 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-// What a scan should give; flags are written as the letters set, in the order "edhfrsnqv".
+// What a scan should give; flags are written as the letters set, in the order "edhfrsnqvct".
 struct ScanCase {
   const char* title;
   Words arguments;
@@ -32,6 +32,8 @@ std::string flagLetters(const CommandLine& line) {
   if (line.noisy) letters += 'n';
   if (line.quiet) letters += 'q';
   if (line.verbose) letters += 'v';
+  if (line.toStandardOutput) letters += 'c';
+  if (line.testOnly) letters += 't';
   return letters;
 }
 
@@ -202,6 +204,8 @@ const ScanCase kCases[] = {
      {"a", "b"},
      {"--bogus"}},
     {"posix: a third name", {"-e", "a", "b", "c"}, Posix, TooMany, "e", {"a", "b"}, {}},
+    {"posix: -c, -t (which decodes) and -k", {"-ck", "-t", "a"}, Posix, Proceed, "dct", {"a"}, {}},
+    {"dos: no /c, /t or /k", {"a", "b", "/c/t/k"}, Dos, Proceed, "", {"a", "b"}, {"c", "t", "k"}},
     {"posix: an empty name is a name", {"-e", "", "b"}, Posix, Proceed, "e", {"", "b"}, {}},
 };
 
@@ -261,6 +265,31 @@ TEST(NamePaths, HostPathAndDirectoryPart) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(hostPath(c.form, c.name), c.host);
     EXPECT_EQ(directoryPart(c.form, c.name), c.directory);
+  }
+}
+
+TEST(NamePaths, TheOutputOfOneNameAddsOrTakesOffTheSuffix) {
+  const struct {
+    std::string name;
+    bool compressing;
+    std::string output;  // empty: refused
+  } cases[] = {
+      {"notes", true, "notes.kwz"},
+      {"notes.kwz", true, "notes.kwz.kwz"},
+      {"/tmp/a.b/notes.txt", true, "/tmp/a.b/notes.txt.kwz"},
+      {"notes.kwz", false, "notes"},
+      {"/tmp/x.kwz/notes.kwz", false, "/tmp/x.kwz/notes"},
+      {"notes", false, ""},
+      {"notes.KWZ", false, ""},
+      {"notes.kwz.txt", false, ""},
+      {".kwz", false, ""},
+      {"sub/.kwz", false, ""},
+      {"kwz", false, ""},
+      {"", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(outputNameFor(c.name, c.compressing), c.output);
   }
 }
 
