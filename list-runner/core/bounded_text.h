@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace tovrik {
@@ -25,8 +26,11 @@ class BoundedText {
   }
 
   void Append(std::string_view text) {
-    for (char c : text)
-      Append(c);
+    const std::size_t room = Capacity - length_;
+    const std::size_t part = text.size() < room ? text.size() : room;
+    if (part != 0) std::memcpy(bytes_.data() + length_, text.data(), part);
+    length_ += part;
+    needed_ += text.size();
   }
 
   std::string_view View() const { return {bytes_.data(), length_}; }

@@ -32,23 +32,46 @@ void SplitListLine(ListLineState& state) {
   }
 }
 
-void ReadListLine(TextInput& list, ListLineEnds& ends, ListLineState& state) {
-  state.ListLine.Clear();
-  if (ends == ListLineEnds::Nul) {
-    for (int c = list.Peek(); c != kEndOfText; c = list.Peek()) {
-      list.Advance();
-      if (c == 0) break;
-      state.ListLine.Append(static_cast<char>(c));
-    }
-    SplitListLine(state);
-    return;
+namespace {
+
+// How many characters at the start of `text` are plain text of a line: neither CR, LF nor
+// Ctrl-Z (nor NUL in a NUL list). They are taken in one piece.
+std::size_t PlainRun(std::string_view text, bool nulList) {
+  std::size_t i = 0;
+  if (nulList) {
+    while (i < text.size() && text[i] != '\0')
+      ++i;
+    return i;
   }
-  const bool carriageReturnEnds = ends != ListLineEnds::Lf;
-  const bool lineFeedEnds = ends != ListLineEnds::CrLf;
+  while (i < text.size() && text[i] != '\r' && text[i] != '\n' && text[i] != kCtrlZ)
+    ++i;
+  return i;
+}
+
+}  // namespace
+
+void ReadListLine(TextInput& list, ListLineEnds& ends, ListLineState& state, bool split) {
+  state.ListLine.Clear();
+  const bool nulList = ends == ListLineEnds::Nul;
+  const bool carriageReturnEnds = ends != ListLineEnds::Lf && !nulList;
+  const bool lineFeedEnds = ends != ListLineEnds::CrLf && !nulList;
   // Characters past what ListLine holds are counted up to the line end. In an LF list a CR is
   // held back until the next character shows whether it is part of the line end.
   bool heldCarriageReturn = false;
-  for (int c = list.Peek(); c != kEndOfText && c != kCtrlZ; c = list.Peek()) {
+  for (;;) {
+    if (!heldCarriageReturn) {
+      const std::string_view ahead = list.ReadAhead();
+      const std::size_t plain = PlainRun(ahead, nulList);
+      state.ListLine.Append(ahead.substr(0, plain));
+      list.Advance(plain);
+    }
+    const int c = list.Peek();
+    if (c == kEndOfText || (c == kCtrlZ && !nulList)) break;
+    if (nulList && c == 0) {
+      list.Advance();  // the item's end; nothing after it is read before its command runs
+      if (split) SplitListLine(state);
+      return;
+    }
     if ((c == kCarriageReturn && carriageReturnEnds) || (c == kLineFeed && lineFeedEnds)) break;
     list.Advance();
     if (heldCarriageReturn) state.ListLine.Append(static_cast<char>(kCarriageReturn));
@@ -66,7 +89,7 @@ void ReadListLine(TextInput& list, ListLineEnds& ends, ListLineState& state) {
   } else if (heldCarriageReturn) {
     state.ListLine.Append(static_cast<char>(kCarriageReturn));  // the list ends after a CR
   }
-  SplitListLine(state);
+  if (split) SplitListLine(state);
 }
 
 std::string_view FieldText(const ListLineState& state, int k) {

@@ -48,10 +48,10 @@ struct ListLineState {
 void SplitListLine(ListLineState& state);
 
 // Reads the next line of `list` into ListLine (without its line end; ListLine.Needed() tells
-// the length of a line too long to hold) and splits it. A Ctrl-Z (but in a NUL list) or the end
-// of the file ends the line without being taken. The first line end seen settles `ends` when it
-// is FromFirstLine.
-void ReadListLine(TextInput& list, ListLineEnds& ends, ListLineState& state);
+// the length of a line too long to hold) and splits it, unless `split` is false (for a template
+// without fields). A Ctrl-Z (but in a NUL list) or the end of the file ends the line without
+// being taken. The first line end seen settles `ends` when it is FromFirstLine.
+void ReadListLine(TextInput& list, ListLineEnds& ends, ListLineState& state, bool split = true);
 
 // The text of field k (1 to 9); empty when the line has fewer than k fields.
 std::string_view FieldText(const ListLineState& state, int k);

@@ -1,5 +1,6 @@
 #include "runner.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "command_line.h"
@@ -188,11 +189,15 @@ bool StartUp(Dos& dos, RunnerState& state) {
     return false;
   }
   NormaliseTemplate(state.TemplateText.View(), state.Template);
+  const std::string_view commandTemplate = state.Template.CommandTemplate.View();
+  state.FieldsUsed = std::any_of(commandTemplate.begin(), commandTemplate.end(), [](char byte) {
+    return byte >= 1 && byte <= kHighestFieldNumber;
+  });
 
   const DosError listOpened = state.ListFile.Open(dos, state.Template.ListFileName.View());
   if (listOpened == DosError::None && FormDecidesTemplate(state)) {
     AnnounceKeyboard(dos, state);
-    ReadListLine(state.ListFile, state.Options.LineEnds, state.Line);
+    ReadListLine(state.ListFile, state.Options.LineEnds, state.Line, state.FieldsUsed);
     state.LinePending = true;
   }
   const bool formKnown = state.LinePending || state.Options.LineEnds != ListLineEnds::FromFirstLine;
@@ -342,7 +347,7 @@ bool NextLine(RunnerState& state) {
   const int next = state.ListFile.Peek();
   if (next == kEndOfText) return false;
   if (next == kCtrlZ && state.Options.LineEnds != ListLineEnds::Nul) return false;
-  ReadListLine(state.ListFile, state.Options.LineEnds, state.Line);
+  ReadListLine(state.ListFile, state.Options.LineEnds, state.Line, state.FieldsUsed);
   return true;
 }
 

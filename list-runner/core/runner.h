@@ -41,6 +41,8 @@ struct RunnerState {
   LongText Command;
   CallTail Tail;
   std::uint64_t LineNumber = 0;
+  // Whether the template refers to fields: lines are split only then.
+  bool FieldsUsed = true;
   // The first line was read at start-up, to learn the list's form before anything is opened.
   bool LinePending = false;
   bool KeyboardAnnounced = false;

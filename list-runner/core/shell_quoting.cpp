@@ -322,13 +322,13 @@ bool IsPlainWord(std::string_view value) {
 }
 
 void AppendSingleQuotedBody(std::string_view value, LongText& out) {
-  for (const char c : value) {
-    if (c == '\'') {
-      out.Append("'\\''");
-    } else {
-      out.Append(c);
-    }
+  for (std::size_t quote = value.find('\''); quote != std::string_view::npos;
+       quote = value.find('\'')) {
+    out.Append(value.substr(0, quote));
+    out.Append("'\\''");
+    value.remove_prefix(quote + 1);
   }
+  out.Append(value);
 }
 
 }  // namespace

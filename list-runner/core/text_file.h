@@ -27,6 +27,15 @@ class TextInput {
   }
   // Takes the character Peek() gave.
   void Advance() { ++position_; }
+  // The characters read ahead and not yet taken (reading a block when none are); empty at the
+  // end of the file.
+  std::string_view ReadAhead() {
+    if (position_ == count_ && !Fill()) return {};
+    return {reinterpret_cast<const char*>(buffer_.data()) + position_,
+            static_cast<std::size_t>(count_ - position_)};
+  }
+  // Takes `count` of the characters ReadAhead() gave.
+  void Advance(std::size_t count) { position_ = static_cast<std::uint16_t>(position_ + count); }
 
   bool IsStandardInput() const { return handle_ == kStandardInput; }
   DosError Error() const { return error_; }
