@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev
   dosfstools mtools tmux ncompress gzip gawk hyperfine
-  dpkg-dev debhelper lintian devscripts
+  dpkg-dev debhelper lintian devscripts git
   file groff-base man-db bash-completion shared-mime-info libglib2.0-bin
   libcairo2-dev libpng-dev fonts-dejavu-core poppler-utils
   libxml2-dev glabels-data
