@@ -64,8 +64,8 @@ release: setup ## the programs alone, as a packager builds them, in RELEASE_BUIL
 install: release ## the programs and their manual pages into PREFIX (and DESTDIR)
 	cmake --install $(RELEASE_BUILD) --prefix $(PREFIX)
 
-package: release ## the Debian package, in RELEASE_BUILD
-	cd $(RELEASE_BUILD) && cpack -G DEB
+package: setup ## the Debian package (dpkg-buildpackage, with the logic's tests), in RELEASE_BUILD
+	scripts/package.sh $(RELEASE_BUILD) -j$(JOBS)
 
 format: ## clang-format every C++ file
 	find compressor list-runner label-printer testing packaging -name '*.cpp' -o -name '*.h' \

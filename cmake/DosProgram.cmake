@@ -147,8 +147,9 @@ endfunction()
 
 # dos_tests(<program> <executable> SOURCES <files>... LINKS <targets>...
 #           [PROGRAMS <executables the tests run>...] [TIMEOUT <seconds>])
-# A GoogleTest executable whose tests are named <program>.<Suite>.<Test>. Each built program
-# it runs is passed in as the macro <NAME>_PROGRAM ("kwendar" gives KWENDAR_PROGRAM).
+# A GoogleTest executable whose tests are named <program>.<Suite>.<Test>, labelled "logic"
+# when its sources are all in core/tests/. Each built program it runs is passed in as the
+# macro <NAME>_PROGRAM ("kwendar" gives KWENDAR_PROGRAM).
 function(dos_tests program executable)
   if(NOT BUILD_TESTING)
     return()
@@ -165,8 +166,16 @@ function(dos_tests program executable)
     target_compile_definitions(${executable} PRIVATE ${macro}_PROGRAM="$<TARGET_FILE:${built}>")
     add_dependencies(${executable} ${built})
   endforeach()
+  # The logic's tests (all in core/tests/) need nothing of the system, so a package build
+  # runs them: they carry the label "logic".
+  set(outside_core ${arg_SOURCES})
+  list(FILTER outside_core EXCLUDE REGEX "(^|/)core/tests/[^/]+$")
+  set(labels)
+  if(NOT outside_core)
+    set(labels LABELS logic)
+  endif()
   gtest_discover_tests(${executable} TEST_PREFIX "${program}." DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT ${arg_TIMEOUT})
+                       PROPERTIES TIMEOUT ${arg_TIMEOUT} ${labels})
 endfunction()
 
 # dos_fuzz_target(<program> <name> SOURCES <files>... LINKS <targets>...

@@ -1,13 +1,18 @@
-// The Debian package as a user gets it: made by cpack from this build into a scratch folder,
-// unpacked with dpkg -x into a scratch root, and each program and manual page run from there.
+// The Debian package as a user gets it: built by dpkg-buildpackage (through
+// scripts/package.sh, without its tests) into a scratch folder once for every test here,
+// checked by lintian and hardening-check, unpacked with dpkg -x into a scratch root, and each
+// program, manual page and completion run from there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "program_run.h"
@@ -54,33 +59,51 @@ class DebPackage : public ::testing::Test {
   void SetUp() override { ASSERT_EQ(problem_, ""); }
 
   static std::string root() { return *scratch_ / "root"; }
+  static std::string out() { return *scratch_ / "out"; }
 
-  // Makes the package with cpack and unpacks it; what went wrong, or "".
+  // Builds the package and unpacks it; what went wrong, or "".
   static std::string buildAndUnpack() {
     if (scratch_->path().empty()) return "no scratch directory";
-    for (const char* tool : {DPKG_TOOL, DPKG_DEB_TOOL, MAN_TOOL}) {
-      if (*tool == '\0') return "dpkg, dpkg-deb or man is missing: run scripts/setup.sh";
+    for (const char* tool : {DPKG_TOOL, DPKG_DEB_TOOL, DPKG_BUILDPACKAGE_TOOL, MAN_TOOL,
+                             LINTIAN_TOOL, HARDENING_CHECK_TOOL, READELF_TOOL}) {
+      if (*tool == '\0') {
+        return "dpkg, dpkg-deb, dpkg-buildpackage, man, lintian, hardening-check or readelf is "
+               "missing: run scripts/setup.sh";
+      }
     }
-    const std::string out = *scratch_ / "out";
-    std::filesystem::create_directory(out);
-    // -B keeps cpack's staging folder in the scratch folder too.
-    const ProgramRun cpack =
-        dostest::Program({.program = CPACK_TOOL,
-                          .arguments = {"-G", "DEB", "--config", CPACK_CONFIG, "-B", out},
-                          .directory = out})
-            .finish(std::chrono::minutes(8));
-    if (cpack.status != 0) return "cpack failed:\n" + cpack.output + cpack.errors;
-    std::vector<std::string> packages;
-    for (const auto& entry : std::filesystem::directory_iterator(out)) {
-      if (entry.path().extension() == ".deb") packages.push_back(entry.path());
+    // Only the programs are built: the logic's tests have run in the build under test.
+    const unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+    const ProgramRun built =
+        dostest::Program(
+            {.program = SOURCE_DIR "/scripts/package.sh",
+             .arguments = {out(), "-Pnocheck", "-j" + std::to_string(jobs)},
+             .environment = {"DEB_BUILD_OPTIONS=nocheck", "MAKEFLAGS", "MAKELEVEL", "MFLAGS"}})
+            .finish(std::chrono::minutes(25));
+    if (built.status != 0) return "scripts/package.sh failed:\n" + built.output + built.errors;
+    const std::string architecture = dpkgArchitecture();
+    package_ = out() + "/dos-utilities_1.0.0_" + architecture + ".deb";
+    debugPackage_ = out() + "/dos-utilities-dbgsym_1.0.0_" + architecture + ".deb";
+    changes_ = out() + "/dos-utilities_1.0.0_" + architecture + ".changes";
+    for (const std::string& made : {package_, debugPackage_, changes_}) {
+      if (!std::filesystem::exists(made)) return made + " was not made";
     }
-    if (packages.size() != 1) return "cpack made " + std::to_string(packages.size()) + " .deb";
-    package_ = packages.front();
-    const ProgramRun unpack =
-        dostest::runProgram({.program = DPKG_TOOL, .arguments = {"-x", package_, root()}});
-    if (unpack.status != 0) return "dpkg -x failed:\n" + unpack.output + unpack.errors;
+    for (const auto& [package, into] :
+         {std::pair{package_, root()}, std::pair{debugPackage_, debugRoot()}}) {
+      const ProgramRun unpack =
+          dostest::runProgram({.program = DPKG_TOOL, .arguments = {"-x", package, into}});
+      if (unpack.status != 0) return "dpkg -x failed:\n" + unpack.output + unpack.errors;
+    }
     return "";
   }
+
+  static std::string dpkgArchitecture() {
+    ProgramRun asked =
+        dostest::runProgram({.program = DPKG_TOOL, .arguments = {"--print-architecture"}});
+    if (!asked.output.empty()) asked.output.pop_back();
+    return asked.output;
+  }
+
+  static std::string debugRoot() { return *scratch_ / "debug-root"; }
 
   static std::string field(const std::string& name) {
     const ProgramRun shown =
@@ -92,6 +115,8 @@ class DebPackage : public ::testing::Test {
   static inline std::unique_ptr<dostest::ScratchDirectory> scratch_;
   static inline std::string problem_;
   static inline std::string package_;
+  static inline std::string debugPackage_;
+  static inline std::string changes_;
 };
 
 TEST_F(DebPackage, ControlNamesThePackageItsSectionAndTheLibrariesItNeeds) {
@@ -100,15 +125,61 @@ TEST_F(DebPackage, ControlNamesThePackageItsSectionAndTheLibrariesItNeeds) {
   EXPECT_EQ(field("Section"), "utils\n");
   EXPECT_NE(field("Maintainer"), "\n");
   EXPECT_TRUE(field("Description").starts_with("three DOS-era utilities rebuilt for Linux\n"));
-  std::string architecture = field("Architecture");
-  if (!architecture.empty()) architecture.pop_back();
-  EXPECT_EQ(std::filesystem::path(package_).filename(),
-            "dos-utilities_1.0.0_" + architecture + ".deb");
+  EXPECT_EQ(field("Architecture"), dpkgArchitecture() + "\n");
   // dpkg-shlibdeps gives each library's package with the least version the programs need.
   const std::string depends = field("Depends");
-  for (const char* library : {"libc6 (>= ", "libstdc++6 (>= ", "libncursesw6 (>= ",
-                              "libcairo2 (>= ", "fonts-dejavu-core"}) {
+  for (const char* library :
+       {"libc6 (>= ", "libstdc++6 (>= ", "libncursesw6 (>= ", "libcairo2 (>= ", "libcups2 (>= ",
+        "libxml2 (>= ", "libzip4 (>= ", "libdsk4", "fonts-dejavu-core"}) {
     EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
+  }
+}
+
+// lintian with the checks a Debian upload passes: no error and no warning on the packages and
+// the .changes that lists them, with the overrides in debian/ (each gives its reason).
+TEST_F(DebPackage, LintianFindsNoErrorOrWarning) {
+  const ProgramRun checked = dostest::Program({.program = LINTIAN_TOOL,
+                                               .arguments = {"--fail-on", "error,warning",
+                                                             "--tag-display-limit", "0", changes_}})
+                                 .finish(std::chrono::minutes(5));
+  EXPECT_EQ(checked.status, 0) << checked.output << checked.errors;
+  EXPECT_EQ(checked.output, "");
+}
+
+TEST_F(DebPackage, EveryProgramIsHardened) {
+  for (const FirstRun& run : firstRuns()) {
+    const ProgramRun checked = dostest::runProgram(
+        {.program = HARDENING_CHECK_TOOL, .arguments = {root() + "/usr/bin/" + run.program}});
+    EXPECT_EQ(checked.status, 0) << checked.output << checked.errors;
+  }
+}
+
+// What readelf shows of a file's sections and notes.
+std::string elfSectionsAndNotes(const std::string& path) {
+  const ProgramRun shown =
+      dostest::runProgram({.program = READELF_TOOL, .arguments = {"-W", "-S", "-n", path}});
+  EXPECT_EQ(shown.status, 0) << path << ": " << shown.errors;
+  return shown.output;
+}
+
+// Each installed program is stripped, and the debugging symbols of its very build (by its build
+// ID) are in the -dbgsym package, where debuggers look for them.
+TEST_F(DebPackage, ProgramsAreStrippedAndTheirSymbolsAreInTheDebugPackage) {
+  const std::string key = "Build ID: ";
+  for (const FirstRun& run : firstRuns()) {
+    SCOPED_TRACE(run.program);
+    const std::string program = elfSectionsAndNotes(root() + "/usr/bin/" + run.program);
+    EXPECT_EQ(program.find(" .symtab "), std::string::npos);
+    EXPECT_EQ(program.find(" .debug_info "), std::string::npos);
+    const size_t at = program.find(key);
+    ASSERT_NE(at, std::string::npos) << program;
+    const std::string id =
+        program.substr(at + key.size(), program.find('\n', at) - at - key.size());
+    ASSERT_GT(id.size(), 2u);
+    const std::string symbols =
+        debugRoot() + "/usr/lib/debug/.build-id/" + id.substr(0, 2) + "/" + id.substr(2) + ".debug";
+    ASSERT_TRUE(std::filesystem::exists(symbols)) << symbols;
+    EXPECT_NE(elfSectionsAndNotes(symbols).find(" .debug_info "), std::string::npos);
   }
 }
 
@@ -126,6 +197,9 @@ TEST_F(DebPackage, HoldsEachProgramItsCompressedPageCompletionsAndFileType) {
   for (const std::string& program : kCompletedPrograms)
     expected.insert(kCompletions + program);
   expected.insert(kMimeType);
+  // Debian's copyright file and the changelog of a package that is its own upstream.
+  expected.insert("usr/share/doc/dos-utilities/copyright");
+  expected.insert("usr/share/doc/dos-utilities/changelog.gz");
   std::set<std::string> found;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root())) {
     if (!entry.is_directory()) {

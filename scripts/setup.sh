@@ -7,7 +7,8 @@ packages=(
   build-essential cmake ninja-build clang libclang-rt-14-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev
   dosfstools mtools tmux ncompress gzip gawk hyperfine
-  dpkg-dev file groff-base man-db bash-completion shared-mime-info libglib2.0-bin
+  dpkg-dev debhelper lintian devscripts git
+  file groff-base man-db bash-completion shared-mime-info libglib2.0-bin
   libcairo2-dev libpng-dev fonts-dejavu-core poppler-utils
   libxml2-dev glabels-data
   libcups2-dev cups-daemon cups-client cups-common cups-core-drivers cups-filters printer-driver-cups-pdf ghostscript

@@ -1,20 +1,18 @@
 // Any bytes, fed in pieces of any size, lay out as pages within the limits or stop with a
-// reason, and whatever was laid out draws into a PDF and an image in memory.
+// reason. Drawing the pages has a target of its own (draw_fuzzer.cpp): it is slow enough to
+// hide the layout's paths.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
-#include <string>
-#include <vector>
 
 #include "escp_printer.h"
-#include "page_encoding.h"
 
 namespace {
 
 using namespace tarvin::render;
 
-// Small limits keep every input quick to draw; the layout's own paths are the same.
+// Small limits keep every input quick; the layout's own paths are the same.
 constexpr RenderLimits kLimits{.maxPages = 8, .maxCharacters = 2048, .maxDotColumns = 2048};
 
 void check(bool holds) {
@@ -57,9 +55,7 @@ void checkPages(const EscpPrinter& printer) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  // The first byte chooses where the stream is split in two and, from 0xC0 up, that the pages
-  // are drawn too (drawing is slow enough to hide the layout's paths if done every time), from
-  // 0xF0 up in the dot look, slower still.
+  // The first byte chooses where the stream is split in two.
   const std::span<const uint8_t> stream(data + 1, size - 1);
   const size_t split = stream.empty() ? 0 : data[0] % (stream.size() + 1);
   EscpPrinter printer(kLimits);
@@ -68,14 +64,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(first || !second);  // once refused, refused for good
   check(second == printer.error().empty());
   checkPages(printer);
-  if (data[0] < 0xC0 || printer.pages().empty()) return 0;
-
-  const Look look = data[0] >= 0xF0 ? Look::Dots : Look::Smooth;
-  std::vector<uint8_t> bytes;
-  std::string error;
-  check(encodePdf(printer.pages(), {.look = look}, bytes, error));
-  check(bytes.size() > 4 && bytes[0] == '%');
-  bytes.clear();
-  check(encodePng(printer.pages().front(), {.dotsPerInch = 40, .look = look}, bytes, error));
   return 0;
 }
