@@ -90,6 +90,9 @@ std::string readHfe(std::span<const uint8_t> file, SectorGathering& sectors) {
   std::vector<uint8_t> stored;
   std::vector<uint8_t> cells;
   uint32_t weak = 1;
+  // Tracks may point at the same blocks: no more bytes are read than the
+  // file holds, so that a small file cannot make endless work.
+  size_t budget = file.size();
   for (unsigned track = 0; track < tracks; ++track) {
     const size_t entry = table + size_t{track} * 4;
     if (entry + 4 > file.size()) break;
@@ -100,7 +103,8 @@ std::string readHfe(std::span<const uint8_t> file, SectorGathering& sectors) {
       for (size_t done = 0; done < sideLength; done += kSideBytes) {
         const size_t at = start + done * 2 + side * kSideBytes;
         if (at >= file.size()) break;
-        const size_t length = std::min({kSideBytes, sideLength - done, file.size() - at});
+        const size_t length = std::min({kSideBytes, sideLength - done, file.size() - at, budget});
+        budget -= length;
         stored.insert(stored.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
                       file.begin() + static_cast<std::ptrdiff_t>(at + length));
       }

@@ -36,6 +36,9 @@ std::string readScp(std::span<const uint8_t> file, SectorGathering& sectors) {
   const double tick = kTickNanoseconds * (file[11] + 1);
   const size_t table = (file[8] & kExtendedMode) != 0 ? kExtendedTable : kHeaderSize;
   std::vector<uint32_t> intervals;
+  // Revolutions may point at the same bytes: no more intervals are read
+  // than the file holds, so that a small file cannot make endless work.
+  size_t budget = file.size() / entryBytes;
   for (size_t track = 0; track < kTrackCount; ++track) {
     const size_t entry = table + track * 4;
     if (entry + 4 > file.size()) break;
@@ -54,8 +57,9 @@ std::string readScp(std::span<const uint8_t> file, SectorGathering& sectors) {
       if (data >= file.size()) continue;
       const uint64_t end = std::min<uint64_t>(data + length * entryBytes, file.size());
       uint64_t carried = 0;
-      for (uint64_t byte = data; byte + entryBytes <= end && intervals.size() < kMostTrackCells;
-           byte += entryBytes) {
+      for (uint64_t byte = data;
+           byte + entryBytes <= end && intervals.size() < kMostTrackCells && budget > 0;
+           byte += entryBytes, --budget) {
         const uint32_t ticks =
             entryBytes == 2 ? static_cast<uint32_t>(file[byte] << 8 | file[byte + 1]) : file[byte];
         if (ticks == 0) {

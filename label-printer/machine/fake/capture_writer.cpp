@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <random>
 
 #include "crc16_ccitt.h"
 
@@ -160,9 +159,16 @@ std::vector<uint8_t> trackCells(std::span<const uint8_t> image, const DiskLayout
 
 std::vector<uint32_t> fluxOfCells(std::span<const uint8_t> cells, const DiskLayout& layout,
                                   uint32_t seed) {
-  std::mt19937 random(seed);
-  std::uniform_real_distribution<double> jitter(-layout.jitterNanoseconds,
-                                                layout.jitterNanoseconds);
+  // A small generator of its own: the standard ones cost more than the
+  // rest of the writing.
+  uint64_t state = seed * 0x9E3779B97F4A7C15u + 1;
+  auto jitter = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return (static_cast<double>(state >> 11) / static_cast<double>(uint64_t{1} << 53) * 2 - 1) *
+           layout.jitterNanoseconds;
+  };
   const double revolution = layout.revolutionMilliseconds * 1e6;
   std::vector<uint32_t> intervals;
   double time = 0;
@@ -176,7 +182,7 @@ std::vector<uint32_t> fluxOfCells(std::span<const uint8_t> cells, const DiskLayo
     }
     time += cell;
     if (cells[at] == 0) continue;
-    const double when = time + (layout.jitterNanoseconds > 0 ? jitter(random) : 0);
+    const double when = time + jitter();
     intervals.push_back(static_cast<uint32_t>(std::max(when - last, 1.0)));
     last = when;
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ struct Diskette {
   int kilobytes;
   DiskLayout layout;
 };
+
+void PrintTo(const Diskette& diskette, std::ostream* out) {
+  *out << diskette.kilobytes << "K";
+}
 
 DiskLayout layoutOf(int cylinders, int sectors, double cellNanoseconds, double rpm) {
   DiskLayout layout;
@@ -123,17 +128,24 @@ class FluxCaptureTest : public ::testing::Test {
   int written_ = 0;
 };
 
-TEST_F(FluxCaptureTest, EveryFormatDecodesToTheImageItWasMadeFrom) {
-  for (const Diskette& diskette : {k360, k720, k1200, k1440}) {
-    const std::vector<uint8_t> image = imageOf(diskette.kilobytes);
-    for (Format format : {Format::Hfe, Format::Scp, Format::Kryoflux}) {
-      SCOPED_TRACE(std::string(nameOf(format)) + " " + std::to_string(diskette.kilobytes) + "K");
-      const DecodedImage read = decoded(write(format, image, diskette.layout));
-      EXPECT_TRUE(read.bytes == image) << read.bytes.size() << " bytes";
-      EXPECT_TRUE(read.bad.empty());
-    }
+// One diskette size a test: each takes a few seconds a format.
+class EveryDisketteTest : public FluxCaptureTest, public ::testing::WithParamInterface<Diskette> {};
+
+TEST_P(EveryDisketteTest, EachFormatDecodesToTheImageItWasMadeFrom) {
+  const Diskette& diskette = GetParam();
+  const std::vector<uint8_t> image = imageOf(diskette.kilobytes);
+  for (Format format : {Format::Hfe, Format::Scp, Format::Kryoflux}) {
+    SCOPED_TRACE(nameOf(format));
+    const DecodedImage read = decoded(write(format, image, diskette.layout));
+    EXPECT_TRUE(read.bytes == image) << read.bytes.size() << " bytes";
+    EXPECT_TRUE(read.bad.empty());
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, EveryDisketteTest, ::testing::Values(k360, k720, k1200, k1440),
+                         [](const ::testing::TestParamInfo<Diskette>& size) {
+                           return std::to_string(size.param.kilobytes) + "K";
+                         });
 
 TEST_F(FluxCaptureTest, FmTracksDecodeAsMfmOnesDo) {
   // Nine FM sectors of 512 bytes fill a track at 250 kbit/s (FM on
