@@ -27,22 +27,20 @@ void SectorGathering::addCells(std::span<const uint8_t> cells) {
   gather(readings_);
 }
 
-void SectorGathering::addFlux(std::span<const uint32_t> intervals, size_t firstRevolution) {
-  firstRevolution = std::min(firstRevolution, intervals.size());
-  const double cell = cellNanoseconds(intervals.first(firstRevolution));
-  // The first track tells how many sectors a track has.
-  if (firstRevolution < intervals.size() && mostSectors_ != 0) {
-    cells_.clear();
-    appendCells(intervals.first(firstRevolution), cell, kMostTrackCells, cells_);
-    readings_.clear();
-    findSectors(cells_, readings_);
-    if (wholeTrack(readings_)) {
-      gather(readings_);
-      return;
-    }
-  }
+bool SectorGathering::addWholeRevolution(std::span<const uint32_t> intervals) {
+  if (mostSectors_ == 0) return false;
   cells_.clear();
-  appendCells(intervals, cell, kMostTrackCells, cells_);
+  appendCells(intervals, cellNanoseconds(intervals), kMostTrackCells, cells_);
+  readings_.clear();
+  findSectors(cells_, readings_);
+  if (!wholeTrack(readings_)) return false;
+  gather(readings_);
+  return true;
+}
+
+void SectorGathering::addFlux(std::span<const uint32_t> intervals) {
+  cells_.clear();
+  appendCells(intervals, cellNanoseconds(intervals), kMostTrackCells, cells_);
   addCells(cells_);
 }
 

@@ -44,11 +44,12 @@ class SectorGathering {
  public:
   // One track's cells (one byte, 0 or 1, each), all its revolutions.
   void addCells(std::span<const uint8_t> cells);
-  // One track's flux intervals in nanoseconds, all its revolutions;
-  // `firstRevolution` of them make the first. A track whose first
-  // revolution holds every sector the disk's tracks have, each read well,
-  // needs no more.
-  void addFlux(std::span<const uint32_t> intervals, size_t firstRevolution);
+  // One track's first revolution of flux intervals (nanoseconds), gathered
+  // only when it holds every sector the disk's tracks have, each read well
+  // (true): then the track needs no more. The first track always does.
+  bool addWholeRevolution(std::span<const uint32_t> intervals);
+  // One track's flux intervals, all its revolutions.
+  void addFlux(std::span<const uint32_t> intervals);
 
   // The disk the gathered sectors make, at most `limit` bytes. An empty
   // answer is success; otherwise why not.

@@ -58,20 +58,27 @@ void appendCells(std::span<const uint32_t> intervals, double cell, size_t limit,
   const double longest = cell * (1 + kPeriodRange);
   double period = cell;
   double phase = 0;
-  // Most intervals are two to four cells long.
-  cells.reserve(std::min(limit, cells.size() + intervals.size() * 3));
+  // Cells are written in place, in room made ahead: most intervals are two
+  // to four cells long.
+  size_t used = cells.size();
+  cells.resize(std::min(limit, used + intervals.size() * 4 + kLongestRun));
   for (uint32_t interval : intervals) {
     const double time = interval + phase;
     const long count = std::clamp(static_cast<long>(time / period + 0.5), 1L, kLongestRun);
-    if (cells.size() + static_cast<size_t>(count) > limit) return;
-    for (long empty = 1; empty < count; ++empty)
-      cells.push_back(0);
-    cells.push_back(1);
+    if (cells.size() - used < static_cast<size_t>(count)) {
+      if (cells.size() == limit) break;
+      cells.resize(std::min(limit, cells.size() * 2));
+      if (cells.size() - used < static_cast<size_t>(count)) break;
+    }
+    std::fill_n(cells.begin() + static_cast<std::ptrdiff_t>(used), count - 1, 0);
+    used += static_cast<size_t>(count);
+    cells[used - 1] = 1;
     const double error = std::clamp(time - static_cast<double>(count) * period, -period, period);
     period =
         std::clamp(period + kPeriodGain * error / static_cast<double>(count), shortest, longest);
     phase = error * (1 - kPhaseGain);
   }
+  cells.resize(used);
 }
 
 void appendByteCells(std::span<const uint8_t> bytes, size_t limit, std::vector<uint8_t>& cells) {

@@ -73,13 +73,16 @@ std::string readKryofluxStream(std::span<const uint8_t> stream, SectorGathering&
   }
   if (intervals.empty()) return "A KryoFlux stream holds no flux.";
   // The first revolution ends at the second index (the stream starts a
-  // little before the first).
-  const size_t firstRevolution =
-      indexes.size() < 2
-          ? intervals.size()
-          : static_cast<size_t>(std::lower_bound(positions.begin(), positions.end(), indexes[1]) -
-                                positions.begin());
-  sectors.addFlux(intervals, firstRevolution);
+  // little before the first); it often holds the whole track.
+  if (indexes.size() > 2) {
+    const auto firstRevolution =
+        std::lower_bound(positions.begin(), positions.end(), indexes[1]) - positions.begin();
+    if (sectors.addWholeRevolution(
+            std::span(intervals).first(static_cast<size_t>(firstRevolution)))) {
+      return "";
+    }
+  }
+  sectors.addFlux(intervals);
   return "";
 }
 

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,9 +39,10 @@ constexpr bool kSanitized = false;
 
 constexpr const char* kNotDecoded = "The image could not be decoded.";
 constexpr int kChildRefused = 3;
-// Decoding a diskette takes milliseconds, the largest gzip image a second or
-// two: a child still at work after these is stuck.
-constexpr auto kLongestDecoding = std::chrono::seconds(8);
+// Decoding a diskette takes milliseconds, a flux capture or the largest gzip
+// image a second or two of processor time: a child that needs more is
+// stuck. On a busy machine that second can take many more on the clock.
+constexpr auto kLongestDecoding = std::chrono::seconds(30);
 constexpr rlim_t kChildSeconds = 8;
 constexpr rlim_t kChildAddressSpace = rlim_t{1} << 30;
 // What the child sends before the sectors: their count in bytes, the size
@@ -86,6 +88,11 @@ std::string readWhole(const std::string& path, std::vector<uint8_t>& bytes) {
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (descriptor < 0) return kNotDecoded;
   bytes.clear();
+  // A flux capture runs to tens of megabytes: room for all of it at once.
+  struct stat status {};
+  if (::fstat(descriptor, &status) == 0 && status.st_size > 0) {
+    bytes.reserve(std::min<size_t>(static_cast<size_t>(status.st_size), kMostDecodedBytes));
+  }
   uint8_t chunk[64 * 1024];
   for (;;) {
     const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
