@@ -54,6 +54,7 @@ DiskLayout layoutOf(int cylinders, int sectors, double cellNanoseconds, double r
   layout.revolutionMilliseconds = 60'000 / rpm;
   layout.jitterNanoseconds = cellNanoseconds * 0.08;
   layout.speedDrift = 0.015;
+  layout.revolutions = 2;
   return layout;
 }
 
@@ -116,10 +117,17 @@ class FluxCaptureTest : public ::testing::Test {
     return base;
   }
 
-  static DecodedImage decoded(const std::string& path) {
+  // The capture at `path` decoded in this process, or as tarvin does it, in
+  // the decoding child (whose processor time a sanitized build can use up
+  // on the largest captures).
+  static DecodedImage decoded(const std::string& path, bool apart = false) {
     DecodedImage image;
     std::string reason;
-    EXPECT_EQ(decodeImageApart(path, path, image, reason), DiskFault::None) << reason;
+    if (apart) {
+      EXPECT_EQ(decodeImageApart(path, path, image, reason), DiskFault::None) << reason;
+    } else {
+      EXPECT_EQ(decodeImage(path, path, image), "");
+    }
     return image;
   }
 
@@ -183,9 +191,11 @@ TEST_F(FluxCaptureTest, ASectorBadInOneRevolutionIsTakenFromAnother) {
   const std::vector<SectorDamage> damages{{0, 0, 1, Damage::DataCrc, 0},
                                           {10, 1, 5, Damage::DataCrc, 1},
                                           {20, 0, 9, Damage::MissingId, 2}};
+  DiskLayout layout = k720.layout;
+  layout.revolutions = 3;
   for (Format format : {Format::Scp, Format::Kryoflux}) {
     SCOPED_TRACE(nameOf(format));
-    const DecodedImage read = decoded(write(format, image, k720.layout, damages));
+    const DecodedImage read = decoded(write(format, image, layout, damages));
     EXPECT_TRUE(read.bytes == image);
     EXPECT_TRUE(read.bad.empty());
   }
@@ -205,7 +215,8 @@ TEST_F(FluxCaptureTest, ASectorNoRevolutionReadsIsThatSectorsFaultAlone) {
   }
   for (Format format : {Format::Hfe, Format::Scp, Format::Kryoflux}) {
     SCOPED_TRACE(nameOf(format));
-    const DecodedImage read = decoded(write(format, image, layout, damages));
+    // Through the decoding child: the bad sectors come back with the sectors.
+    const DecodedImage read = decoded(write(format, image, layout, damages), true);
     EXPECT_EQ(read.bad, expected);
     EXPECT_TRUE(read.bytes == withoutThem);
     std::vector<uint8_t> sector(512);
