@@ -27,6 +27,9 @@ std::string readKryofluxStream(std::span<const uint8_t> stream, SectorGathering&
   std::vector<uint32_t> intervals;
   std::vector<uint32_t> positions;  // of each interval's end in the flux bytes
   std::vector<uint32_t> indexes;    // the same of each index
+  // A flux takes a byte at least.
+  intervals.reserve(std::min(stream.size(), kMostTrackCells));
+  positions.reserve(intervals.capacity());
   uint64_t carried = 0;
   size_t at = 0;
   size_t outOfBand = 0;  // bytes of out-of-band blocks so far, which positions do not count

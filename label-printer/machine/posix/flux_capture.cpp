@@ -4,7 +4,6 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -46,9 +45,12 @@ std::string readKryofluxFolder(const std::string& folder, SectorGathering& secto
   for (const std::string& name : names) {
     const std::filesystem::path file = std::filesystem::path(folder) / name;
     std::error_code error;
-    if (std::filesystem::file_size(file, error) > kLargestStream || error) continue;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (error || size > kLargestStream) continue;
     std::ifstream in(file, std::ios::binary);
-    stream.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    stream.resize(size);
+    in.read(reinterpret_cast<char*>(stream.data()), static_cast<std::streamsize>(size));
+    stream.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
     // A damaged track is that track's sectors lost, not the disk's.
     if (std::string problem = readKryofluxStream(stream, sectors);
         !problem.empty() && firstProblem.empty()) {
