@@ -25,14 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int file = ::memfd_create("fuzzed-image", MFD_CLOEXEC);
   if (file < 0) return 0;
   if (::write(file, data + 1, size - 1) == static_cast<ssize_t>(size - 1)) {
-    std::vector<uint8_t> sectors;
+    tarvin::DecodedImage decoded;
     std::string reason;
     const tarvin::DiskFault fault =
-        tarvin::decodeImageApart("/proc/self/fd/" + std::to_string(file), name, sectors, reason);
+        tarvin::decodeImageApart("/proc/self/fd/" + std::to_string(file), name, decoded, reason);
     if (fault != tarvin::DiskFault::None && reason.empty()) __builtin_trap();
-    if (sectors.size() > tarvin::kMostDecodedBytes) __builtin_trap();
-    tarvin::DecodedImage decoded;
-    decoded.bytes = std::move(sectors);
+    if (decoded.bytes.size() > tarvin::kMostDecodedBytes) __builtin_trap();
     std::unique_ptr<tarvin::FatFileSystem> fat;
     if (tarvin::FatFileSystem::mount(decoded, fat) == tarvin::DiskFault::None) {
       std::array<char, 11> label{};

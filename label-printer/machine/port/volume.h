@@ -16,6 +16,7 @@ enum class DiskFault : uint8_t {
   NotReady = 2,        // image or device missing, no medium
   DataError = 4,       // a read failed
   UnknownMedium = 7,   // not a FAT volume (boot sector parameters rejected)
+  SectorNotFound = 8,  // a captured sector whose ID no revolution holds
   GeneralFailure = 12  // damaged FAT or directory: cluster out of range, chain loop
 };
 

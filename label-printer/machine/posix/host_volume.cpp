@@ -1,6 +1,6 @@
 // Decides at every call whether the host path is a directory or a FAT image
-// (file or block device), and keeps what it read only for as long as the
-// image stays the same.
+// (file or block device, or a folder of KryoFlux streams), and keeps what it read only for as long
+// as the image stays the same.
 #include "host_volume.h"
 
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "fat_file_system.h"
+#include "flux_capture.h"
 #include "host_directory.h"
 #include "image_decoder.h"
 #include "image_file.h"
@@ -52,7 +53,7 @@ class HostVolume final : public Volume {
       found = false;
       return DiskFault::None;
     }
-    return fat_->readLabel(sectors.volume(), label, found);
+    return withSector(fat_->readLabel(sectors.volume(), label, found));
   }
 
   DiskFault readSpace(VolumeSpace& space) override {
@@ -66,7 +67,7 @@ class HostVolume final : public Volume {
     CallSectors sectors;
     if (DiskFault fault = attach(sectors); fault != DiskFault::None) return fault;
     return directory_ ? directory_->openDirectory(path, id, found)
-                      : fat_->openDirectory(sectors.volume(), path, id, found);
+                      : withSector(fat_->openDirectory(sectors.volume(), path, id, found));
   }
 
   EntryRead readEntry(DirectoryId id, uint32_t index, DirectoryEntry& entry,
@@ -76,13 +77,23 @@ class HostVolume final : public Volume {
       fault = failure;
       return EntryRead::Fault;
     }
-    return directory_ ? directory_->readEntry(id, index, entry, fault)
-                      : fat_->readEntry(sectors.volume(), id, index, entry, fault);
+    if (directory_) return directory_->readEntry(id, index, entry, fault);
+    const EntryRead read = fat_->readEntry(sectors.volume(), id, index, entry, fault);
+    if (read == EntryRead::Fault) withSector(fault);
+    return read;
   }
 
   std::string faultReason() const override { return faultReason_; }
 
  private:
+  // `fault`, with the bad sector of a capture that raised it named for the user.
+  DiskFault withSector(DiskFault fault) {
+    if ((fault == DiskFault::DataError || fault == DiskFault::SectorNotFound) && decoded_) {
+      faultReason_ = decoded_->lastBadSector();
+    }
+    return fault;
+  }
+
   // Makes directory_ or fat_ (never both) answer for what the host path is
   // now; `sectors` stays open for the call when it is an image.
   DiskFault attach(CallSectors& sectors) {
@@ -93,13 +104,16 @@ class HostVolume final : public Volume {
       forgetImage();
       return faultOfOpenError(errno);
     }
-    if (S_ISDIR(status.st_mode)) {
+    // A KryoFlux capture is a folder: its first stream file stands for it.
+    std::string imagePath = hostPath_;
+    if (S_ISDIR(status.st_mode)) imagePath = kryofluxTrackIn(hostPath_);
+    if (imagePath.empty()) {
       forgetImage();
       if (!directory_) directory_ = std::make_unique<HostDirectory>(hostPath_);
       return DiskFault::None;
     }
     directory_.reset();
-    if (DiskFault fault = sectors.image.open(hostPath_); fault != DiskFault::None) {
+    if (DiskFault fault = sectors.image.open(imagePath); fault != DiskFault::None) {
       forgetImage();
       return fault;
     }
@@ -113,6 +127,7 @@ class HostVolume final : public Volume {
     if (DiskFault fault = choosePartition(sectors.disk()); fault != DiskFault::None) return fault;
     sectors.choose(decoded_.get(), partition_);
     if (DiskFault fault = FatFileSystem::mount(sectors.volume(), fat_); fault != DiskFault::None) {
+      withSector(fault);
       if (partition_ && fault == DiskFault::UnknownMedium) {
         faultReason_ = "Partition " + std::to_string(partition_->number) + " holds no FAT volume.";
       }
@@ -135,7 +150,7 @@ class HostVolume final : public Volume {
         break;
     }
     auto decoded = std::make_unique<DecodedImage>();
-    if (DiskFault fault = decodeImageApart(hostPath_, hostPath_, decoded->bytes, faultReason_);
+    if (DiskFault fault = decodeImageApart(hostPath_, hostPath_, *decoded, faultReason_);
         fault != DiskFault::None) {
       return fault;
     }

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 
 #include "archive_image.h"
 #include "compressed_image.h"
+#include "flux_capture.h"
 
 // Sanitizers reserve far more address space than any limit would allow.
 #if defined(__SANITIZE_ADDRESS__)
@@ -37,11 +39,32 @@ constexpr bool kSanitized = false;
 
 constexpr const char* kNotDecoded = "The image could not be decoded.";
 constexpr int kChildRefused = 3;
-// Decoding a diskette takes milliseconds, the largest gzip image a second or
-// two: a child still at work after these is stuck.
-constexpr auto kLongestDecoding = std::chrono::seconds(8);
+// Decoding a diskette takes milliseconds, a flux capture or the largest gzip
+// image a second or two of processor time: a child that needs more is
+// stuck. On a busy machine that second can take many more on the clock.
+constexpr auto kLongestDecoding = std::chrono::seconds(30);
 constexpr rlim_t kChildSeconds = 8;
 constexpr rlim_t kChildAddressSpace = rlim_t{1} << 30;
+// What the child sends before the sectors: their count in bytes, the size
+// of one and how many are bad; after them, each bad one.
+constexpr size_t kHeaderBytes = 16;
+constexpr size_t kBadSectorBytes = 12;
+// The most the child may send: every sector of the largest image, and
+// every one of them bad.
+constexpr size_t kMostSentBytes =
+    kHeaderBytes + kMostDecodedBytes + kMostDecodedBytes / 128 * kBadSectorBytes;
+
+void putNumber(std::vector<uint8_t>& out, uint64_t value, size_t bytes) {
+  for (size_t i = 0; i < bytes; ++i)
+    out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+uint64_t number(std::span<const uint8_t> in, size_t at, size_t bytes) {
+  uint64_t value = 0;
+  for (size_t i = 0; i < bytes; ++i)
+    value |= uint64_t{in[at + i]} << (8 * i);
+  return value;
+}
 
 bool startsWith(std::span<const uint8_t> start, std::string_view magic, size_t at = 0) {
   return start.size() >= at + magic.size() &&
@@ -65,6 +88,11 @@ std::string readWhole(const std::string& path, std::vector<uint8_t>& bytes) {
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (descriptor < 0) return kNotDecoded;
   bytes.clear();
+  // A flux capture runs to tens of megabytes: room for all of it at once.
+  struct stat status {};
+  if (::fstat(descriptor, &status) == 0 && status.st_size > 0) {
+    bytes.reserve(std::min<size_t>(static_cast<size_t>(status.st_size), kMostDecodedBytes));
+  }
   uint8_t chunk[64 * 1024];
   for (;;) {
     const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
@@ -100,6 +128,16 @@ std::string readArchiveBytes(const std::vector<uint8_t>& bytes, const char* type
   return problem;
 }
 
+std::string decodeCapture(const std::string& path, CaptureType type, std::span<const uint8_t> file,
+                          DecodedImage& image) {
+  CapturedDisk disk;
+  std::string problem = readCapture(path, type, file, kMostDecodedBytes, disk);
+  image.bytes = std::move(disk.bytes);
+  image.sectorSize = disk.sectorSize;
+  image.bad = std::move(disk.bad);
+  return problem;
+}
+
 bool writeAll(int descriptor, const void* data, size_t size) {
   const auto* bytes = static_cast<const uint8_t*>(data);
   while (size > 0) {
@@ -130,13 +168,46 @@ bool writeAll(int descriptor, const void* data, size_t size) {
   }
   const rlimit time{kChildSeconds, kChildSeconds};
   ::setrlimit(RLIMIT_CPU, &time);
-  std::vector<uint8_t> sectors;
-  const std::string problem = decodeImage(path, name, sectors);
+  DecodedImage image;
+  const std::string problem = decodeImage(path, name, image);
   if (!problem.empty()) {
     writeAll(output, problem.data(), problem.size());
     ::_exit(kChildRefused);
   }
-  ::_exit(writeAll(output, sectors.data(), sectors.size()) ? 0 : 1);
+  std::vector<uint8_t> header;
+  putNumber(header, image.bytes.size(), 8);
+  putNumber(header, image.sectorSize, 4);
+  putNumber(header, image.bad.size(), 4);
+  std::vector<uint8_t> bad;
+  for (const BadSector& sector : image.bad) {
+    putNumber(bad, sector.offset, 8);
+    bad.insert(bad.end(),
+               {sector.cylinder, sector.head, sector.sector, static_cast<uint8_t>(sector.fault)});
+  }
+  const bool sent = writeAll(output, header.data(), header.size()) &&
+                    writeAll(output, image.bytes.data(), image.bytes.size()) &&
+                    writeAll(output, bad.data(), bad.size());
+  ::_exit(sent ? 0 : 1);
+}
+
+// The child's answer as a disk; false when it does not add up.
+bool receive(std::span<const uint8_t> sent, DecodedImage& image) {
+  if (sent.size() < kHeaderBytes) return false;
+  const uint64_t size = number(sent, 0, 8);
+  const uint64_t badCount = number(sent, 12, 4);
+  if (size > sent.size() - kHeaderBytes ||
+      badCount * kBadSectorBytes != sent.size() - kHeaderBytes - size) {
+    return false;
+  }
+  image.sectorSize = static_cast<uint32_t>(number(sent, 8, 4));
+  const auto bytes = sent.subspan(kHeaderBytes, size);
+  image.bytes.assign(bytes.begin(), bytes.end());
+  image.bad.clear();
+  for (size_t at = kHeaderBytes + size; at < sent.size(); at += kBadSectorBytes) {
+    image.bad.push_back(BadSector{number(sent, at, 8), sent[at + 8], sent[at + 9], sent[at + 10],
+                                  static_cast<DiskFault>(sent[at + 11])});
+  }
+  return true;
 }
 
 }  // namespace
@@ -147,16 +218,25 @@ ImageKind imageKindOf(const std::string& path, std::span<const uint8_t> start,
     refusal = std::string("A ") + container + " image: qemu-img convert -O raw";
     return ImageKind::Refused;
   }
-  if (isGzip(start) || isZip(start) || archiveTypeOf(start, path) != nullptr) {
+  if (isGzip(start) || isZip(start) || archiveTypeOf(start, path) != nullptr ||
+      captureTypeOf(path, start) != CaptureType::None) {
     return ImageKind::Decoded;
   }
   return ImageKind::Raw;
 }
 
-std::string decodeImage(const std::string& path, const std::string& name,
-                        std::vector<uint8_t>& sectors) {
+std::string decodeImage(const std::string& path, const std::string& name, DecodedImage& image) {
+  image = DecodedImage{};
+  std::vector<uint8_t>& sectors = image.bytes;
   std::vector<uint8_t> file;
+  // A KryoFlux capture is a folder of files: it is read as one.
+  if (captureTypeOf(path, {}) == CaptureType::KryofluxFolder) {
+    return decodeCapture(path, CaptureType::KryofluxFolder, {}, image);
+  }
   if (std::string problem = readWhole(path, file); !problem.empty()) return problem;
+  if (const CaptureType capture = captureTypeOf(path, file); capture != CaptureType::None) {
+    return decodeCapture(path, capture, file, image);
+  }
   std::string innerName = name;
   bool unpacked = false;
   if (isGzip(file)) {
@@ -182,9 +262,10 @@ std::string decodeImage(const std::string& path, const std::string& name,
                   : readArchive(path, type, kMostDecodedBytes, sectors);
 }
 
-DiskFault decodeImageApart(const std::string& path, const std::string& name,
-                           std::vector<uint8_t>& sectors, std::string& reason) {
-  sectors.clear();
+DiskFault decodeImageApart(const std::string& path, const std::string& name, DecodedImage& image,
+                           std::string& reason) {
+  image = DecodedImage{};
+  std::vector<uint8_t> sent;
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return DiskFault::GeneralFailure;
   const pid_t child = ::fork();
@@ -214,11 +295,11 @@ DiskFault decodeImageApart(const std::string& path, const std::string& name,
     const ssize_t got = ::read(pipeEnds[0], chunk, sizeof chunk);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
-    if (sectors.size() + static_cast<size_t>(got) > kMostDecodedBytes) {
+    if (sent.size() + static_cast<size_t>(got) > kMostSentBytes) {
       overrun = true;
       break;
     }
-    sectors.insert(sectors.end(), chunk, chunk + got);
+    sent.insert(sent.end(), chunk, chunk + got);
   }
   ::close(pipeEnds[0]);
   if (overrun) ::kill(child, SIGKILL);
@@ -228,18 +309,32 @@ DiskFault decodeImageApart(const std::string& path, const std::string& name,
     ended = ::waitpid(child, &status, 0);
   } while (ended < 0 && errno == EINTR);
   const bool finished = !overrun && ended == child && WIFEXITED(status);
-  if (finished && WEXITSTATUS(status) == 0) return DiskFault::None;
-  reason = finished && WEXITSTATUS(status) == kChildRefused
-               ? std::string(sectors.begin(), sectors.end())
-               : kNotDecoded;
-  sectors.clear();
+  if (finished && WEXITSTATUS(status) == 0 && receive(sent, image)) return DiskFault::None;
+  reason = finished && WEXITSTATUS(status) == kChildRefused ? std::string(sent.begin(), sent.end())
+                                                            : kNotDecoded;
+  image = DecodedImage{};
   return DiskFault::UnknownMedium;
 }
 
 DiskFault DecodedImage::read(uint64_t offset, std::span<uint8_t> out) const {
+  lastBad_.reset();
   if (offset > bytes.size() || out.size() > bytes.size() - offset) return DiskFault::DataError;
+  // The first bad sector that ends after `offset` is the only one that may
+  // lie in the read.
+  const auto first = std::partition_point(bad.begin(), bad.end(), [&](const BadSector& sector) {
+    return sector.offset + sectorSize <= offset;
+  });
+  if (first != bad.end() && first->offset < offset + out.size()) {
+    lastBad_ = *first;
+    return first->fault;
+  }
   std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), out.size(), out.begin());
   return DiskFault::None;
+}
+
+std::string DecodedImage::lastBadSector() const {
+  if (!lastBad_ || sectorSize == 0) return "";
+  return describeBadSector(*lastBad_, bad.size(), bytes.size() / sectorSize);
 }
 
 }  // namespace tarvin
