@@ -53,7 +53,9 @@ std::size_t PlainRun(std::string_view text, bool nulList) {
 void ReadListLine(TextInput& list, ListLineEnds& ends, ListLineState& state, bool split) {
   state.ListLine.Clear();
   const bool nulList = ends == ListLineEnds::Nul;
-  const bool carriageReturnEnds = ends != ListLineEnds::Lf && !nulList;
+  const bool carriageReturnEnds =
+      ends != ListLineEnds::Lf && ends != ListLineEnds::LfAsIs && !nulList;
+  const bool carriageReturnTakenOff = ends == ListLineEnds::Lf;
   const bool lineFeedEnds = ends != ListLineEnds::CrLf && !nulList;
   // Characters past what ListLine holds are counted up to the line end. In an LF list a CR is
   // held back until the next character shows whether it is part of the line end.
@@ -75,7 +77,7 @@ void ReadListLine(TextInput& list, ListLineEnds& ends, ListLineState& state, boo
     if ((c == kCarriageReturn && carriageReturnEnds) || (c == kLineFeed && lineFeedEnds)) break;
     list.Advance();
     if (heldCarriageReturn) state.ListLine.Append(static_cast<char>(kCarriageReturn));
-    heldCarriageReturn = c == kCarriageReturn;
+    heldCarriageReturn = c == kCarriageReturn && carriageReturnTakenOff;
     if (!heldCarriageReturn) state.ListLine.Append(static_cast<char>(c));
   }
   const int end = list.Peek();
@@ -85,7 +87,7 @@ void ReadListLine(TextInput& list, ListLineEnds& ends, ListLineState& state, boo
     if (ends == ListLineEnds::FromFirstLine) ends = ListLineEnds::CrLf;
   } else if (end == kLineFeed && lineFeedEnds) {
     list.Advance();
-    if (ends == ListLineEnds::FromFirstLine) ends = ListLineEnds::Lf;
+    if (ends == ListLineEnds::FromFirstLine) ends = ListLineEnds::LfAsIs;
   } else if (heldCarriageReturn) {
     state.ListLine.Append(static_cast<char>(kCarriageReturn));  // the list ends after a CR
   }

@@ -20,12 +20,14 @@ using FieldBoundsTable = std::array<std::int32_t, kFieldBoundsEntries>;
 
 // How list lines end.
 enum class ListLineEnds {
-  // Decided by the first line end: an LF alone makes the list Lf, a CR makes it CrLf.
+  // Decided by the first line end: an LF alone makes the list LfAsIs, a CR makes it CrLf.
   FromFirstLine,
   // A CR ends a line, an LF right after it is taken with it; an LF alone is text (DOS).
   CrLf,
-  // An LF ends a line, a CR right before it is taken off; a CR alone is text.
+  // An LF ends a line, a CR right before it is taken off; a CR alone is text (--lf).
   Lf,
+  // An LF ends a line; a CR anywhere is text, as in a file name (found from the first line).
+  LfAsIs,
   // A CR or an LF alone ends a line, CR LF ends one: DOS lines read from any list.
   CrLfOrLf,
   // A NUL byte ends an item; every other byte, CR, LF and Ctrl-Z included, is text.

@@ -138,8 +138,9 @@ bool SettleForm(Dos& dos, RunnerState& state) {
   if (state.Quoted && !PrepareShellTemplate(state.Template.CommandTemplate.View(), state.Shell)) {
     dos.ReportError(
         "The template puts a list code where its text cannot be quoted for the shell (inside "
-        "backquotes, $'...', a # comment or a quoted ${...}): use $(...), or --raw to put the "
-        "text in as it is; nothing was run or written");
+        "backquotes, a # comment or a quoted ${...}, after $'...' or a case inside $(...), or "
+        "with a quote left open): use $(...), or --raw to put the text in as it is; nothing was "
+        "run or written");
     state.Status = kExitUsage;
     return false;
   }
@@ -194,6 +195,7 @@ bool StartUp(Dos& dos, RunnerState& state) {
     return byte >= 1 && byte <= kHighestFieldNumber;
   });
 
+  state.FormFromList = state.Options.LineEnds == ListLineEnds::FromFirstLine;
   const DosError listOpened = state.ListFile.Open(dos, state.Template.ListFileName.View());
   if (listOpened == DosError::None && FormDecidesTemplate(state)) {
     AnnounceKeyboard(dos, state);
@@ -301,6 +303,19 @@ void FinishCommands(Dos& dos, CommandPool& pool, RunnerState& state) {
 
 namespace {
 
+// Whether a code puts into the command a character with which the shell would read the list's
+// text as shell code: what DOS commands take as plain text.
+bool InsertsShellSyntax(const RunnerState& state) {
+  constexpr std::string_view kShellSyntax = "`$;&|<>()\"'\\";
+  for (const char byte : state.Template.CommandTemplate.View()) {
+    if (byte < 1 || byte > kLineMarker) continue;
+    const std::string_view value =
+        byte == kLineMarker ? state.Line.ListLine.View() : FieldText(state.Line, byte);
+    if (value.find_first_of(kShellSyntax) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
 // The command of the line just read, in state.Command. False when the line gives none.
 bool MakeCommand(Dos& dos, RunnerState& state) {
   const bool dosForm = IsDosForm(state);
@@ -334,6 +349,18 @@ bool MakeCommand(Dos& dos, RunnerState& state) {
     ReportNumber(dos, "Warning: list line ", state.LineNumber,
                  " holds a line feed, which does not end a line");
     ExplainLineEnds(dos, state);
+  }
+  // Lines ending in CR LF make a DOS list, whose text goes to the shell unquoted. When the list
+  // itself chose that, a name ending in CR could have chosen it: its text runs only as plain
+  // words unless --crlf says the list is a DOS one.
+  if (!state.Template.WriteMode && state.FormFromList && !state.Options.Raw &&
+      InsertsShellSyntax(state)) {
+    state.CommandRefused = true;
+    ReportNumber(dos, "Cannot run the command of list line ", state.LineNumber,
+                 ": its text holds characters the shell acts on, and only the list's own CR LF "
+                 "line ends make it a DOS list, whose text is not quoted; put --crlf before the "
+                 "template to run it as it is");
+    return false;
   }
   return true;
 }

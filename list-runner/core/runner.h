@@ -49,6 +49,8 @@ struct RunnerState {
   // The limits and the quoting follow the list's form once its first line end has shown it.
   bool FormSettled = false;
   bool Quoted = false;
+  // The list's own first line end chose its form, no leading word did.
+  bool FormFromList = false;
   bool InterpreterFailed = false;
   // Whether the user was told that the output of commands side by side cannot be kept.
   bool OutputNotKept = false;

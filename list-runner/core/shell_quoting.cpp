@@ -16,7 +16,6 @@ enum class Frame : std::uint8_t {
   QuotedParameter,  // inside ${ ... } inside double quotes
   Double,           // inside " ... "
   Single,           // inside ' ... '
-  Ansi,             // inside $' ... ', where backslashes escape
   Backquote,        // inside ` ... `, read again once it ends
 };
 
@@ -44,22 +43,18 @@ bool EndsWord(char c) {
   }
 }
 
-// A word of at most eight lower-case letters, packed, for telling keywords apart.
-constexpr std::uint64_t Packed(std::string_view word) {
-  std::uint64_t packed = 0;
-  for (const char c : word)
-    packed = packed << 8 | static_cast<std::uint8_t>(c);
-  return packed;
+bool StartsName(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 
-// After these words a command begins, so a `case` there opens a case statement.
-constexpr std::uint64_t kCommandKeywords[] = {Packed("then"),  Packed("do"),  Packed("else"),
-                                              Packed("elif"),  Packed("if"),  Packed("while"),
-                                              Packed("until"), Packed("time")};
+bool InName(char c) {
+  return StartsName(c) || (c >= '0' && c <= '9');
+}
 
 // Reads template text as sh would, far enough to tell the context of each code. What it does not
-// follow (backquotes, $'...', a comment, quotes inside "${...}") makes the codes there, or after
-// it, unquotable rather than guessed at.
+// follow (backquotes, $'...', a comment, quotes inside "${...}", a case statement inside $(...),
+// whose patterns end in a parenthesis) makes the codes there, or after it, unquotable rather
+// than guessed at.
 class ShellReader {
  public:
   // False when a code cannot be quoted where it stands.
@@ -78,7 +73,6 @@ class ShellReader {
         context = ShellContext::SingleQuoted;
         break;
       case Frame::QuotedParameter:
-      case Frame::Ansi:
       case Frame::Backquote:
         return false;
     }
@@ -95,8 +89,13 @@ class ShellReader {
       // `$` and the text would read as an expansion: the `$` is made literal.
       shell.Text.DropLast();
       shell.Text.Append("\\$");
+    } else if ((name_ || tilde_) && context != ShellContext::SingleQuoted) {
+      // The text would lengthen the variable's name, or name a user's home after a `~`: an
+      // empty quoted string keeps it apart.
+      shell.Text.Append(context == ShellContext::Bare ? "''" : "\"\"");
     }
-    escaped_ = dollar_ = wordStart_ = commandStart_ = keyword_ = false;
+    escaped_ = dollar_ = name_ = tilde_ = wordStart_ = false;
+    word_ = kNotAWord;
     shell.Text.Append(marker);
     shell.Contexts.Append(static_cast<char>(context));
     return true;
@@ -104,17 +103,18 @@ class ShellReader {
 
   void Literal(char c) {
     if (comment_ || lost_) return;
+    name_ = name_ && InName(c);
+    tilde_ = false;
     switch (Top().kind) {
       case Frame::Single:
         if (c == '\'') Pop();
         return;
-      case Frame::Ansi:
       case Frame::Backquote:
         if (escaped_) {
           escaped_ = false;
         } else if (c == '\\') {
           escaped_ = true;
-        } else if (c == (Top().kind == Frame::Ansi ? '\'' : '`')) {
+        } else if (c == '`') {
           Pop();
         }
         return;
@@ -132,11 +132,13 @@ class ShellReader {
     }
   }
 
+  // Whether the template ends where it began: outside quotes and substitutions.
+  bool Balanced() const { return depth_ == 1 && !escaped_ && !lost_; }
+
  private:
   struct Nesting {
     Frame kind = Frame::Top;
     int parentheses = 0;  // open ( of subshells and arithmetic inside $( ... )
-    int cases = 0;        // open case statements, whose patterns end in )
   };
 
   Nesting& Top() { return frames_[depth_ - 1]; }
@@ -165,12 +167,14 @@ class ShellReader {
         Push(quoted ? Frame::QuotedParameter : Frame::Parameter);
         return true;
       case '\'':
+        // $'...' quotes with backslashes in some shells and not in others.
         if (quoted) return false;
-        Push(Frame::Ansi);
+        lost_ = true;
         return true;
       case '$':
         return true;  // $$, the process number
       default:
+        name_ = StartsName(c);
         return false;
     }
   }
@@ -205,14 +209,20 @@ class ShellReader {
 
   void Unquoted(char c) {
     if (escaped_) {
-      escaped_ = wordStart_ = commandStart_ = keyword_ = false;
+      escaped_ = wordStart_ = false;
+      word_ = kNotAWord;
       return;
     }
     if (dollar_ && (c == '(' || c == '{' || c == '\'' || c == '$')) {
       Escape(c, false);
       return;
     }
-    dollar_ = false;
+    if (dollar_) {
+      dollar_ = false;
+      name_ = StartsName(c);
+    }
+    const char before = last_;
+    last_ = c;
     if (EndsWord(c)) {
       EndWord(c);
       return;
@@ -221,13 +231,11 @@ class ShellReader {
       comment_ = true;  // to the end of the line, which is the end of the template
       return;
     }
-    if (wordStart_) {
-      word_ = 0;
-      keyword_ = true;
-      atCommand_ = commandStart_;
-    }
-    wordStart_ = commandStart_ = false;
-    TrackKeyword(c);
+    if (wordStart_) word_ = 0;
+    // A ~ starting a word, or after = or : of an assignment, names a home folder.
+    tilde_ = c == '~' && (wordStart_ || before == '=' || before == ':');
+    wordStart_ = false;
+    TrackWord(c);
     if (Escape(c, false)) return;
     if (c == '\'') {
       Push(Frame::Single);
@@ -240,39 +248,31 @@ class ShellReader {
 
   void EndWord(char c) {
     Nesting& top = Top();
-    const bool wasCommand = keyword_ && atCommand_;
-    if (wasCommand && word_ == Packed("case")) ++top.cases;
-    if (wasCommand && word_ == Packed("esac") && top.cases > 0) --top.cases;
-    bool keywordBeforeCommand = false;
-    for (const std::uint64_t keyword : kCommandKeywords)
-      keywordBeforeCommand = keywordBeforeCommand || (wasCommand && word_ == keyword);
-    keyword_ = false;
+    // A case statement's patterns end in ), which the shell tells from the end of $( ... ) by
+    // its grammar; that is not followed here.
+    if (top.kind == Frame::Substitution && (word_ == kCase || word_ == kEsac)) lost_ = true;
+    word_ = kNotAWord;
+    wordStart_ = true;
     if (top.kind == Frame::Substitution && c == '(') ++top.parentheses;
     if (top.kind == Frame::Substitution && c == ')') {
       if (top.parentheses > 0) {
         --top.parentheses;
-      } else if (top.cases == 0) {
+      } else {
         Pop();  // the end of the substitution, inside a word of the frame around it
-        return;
       }
     }
-    wordStart_ = true;
-    const bool blank = c == ' ' || c == '\t';
-    if (!blank || keywordBeforeCommand) commandStart_ = c != '<' && c != '>' && c != ')';
   }
 
-  void TrackKeyword(char c) {
-    if (!keyword_) return;
-    if (c < 'a' || c > 'z' || word_ >> 56 != 0) {
-      keyword_ = false;
-      return;
-    }
-    word_ = word_ << 8 | static_cast<std::uint8_t>(c);
+  // The letters of the word being read, while there are at most four.
+  void TrackWord(char c) {
+    if (word_ == kNotAWord) return;
+    word_ = c >= 'a' && c <= 'z' && word_ >> 24 == 0 ? word_ << 8 | static_cast<std::uint8_t>(c)
+                                                     : kNotAWord;
   }
 
   void Push(Frame kind) {
-    wordStart_ = commandStart_ = kind == Frame::Substitution;
-    keyword_ = false;
+    wordStart_ = kind == Frame::Substitution;
+    word_ = kNotAWord;
     if (depth_ == frames_.size()) {
       lost_ = true;
       return;
@@ -282,24 +282,29 @@ class ShellReader {
   }
 
   void Pop() {
-    wordStart_ = commandStart_ = keyword_ = false;
+    wordStart_ = false;
+    word_ = kNotAWord;
     if (depth_ == 1) return;
     if (Top().kind == Frame::QuotedParameter) --quotedParameters_;
     --depth_;
   }
 
+  static constexpr std::uint32_t kNotAWord = 0xFFFFFFFF;
+  static constexpr std::uint32_t kCase = 'c' << 24 | 'a' << 16 | 's' << 8 | 'e';
+  static constexpr std::uint32_t kEsac = 'e' << 24 | 's' << 16 | 'a' << 8 | 'c';
+
   std::array<Nesting, kDeepestNesting> frames_{};
   std::size_t depth_ = 1;
   int quotedParameters_ = 0;
-  bool escaped_ = false;      // the last character was a backslash that escapes the next
-  bool dollar_ = false;       // the last character was a `$` that starts an expansion
-  bool wordStart_ = true;     // the next character starts a word
-  bool commandStart_ = true;  // ... and that word starts a command
-  bool atCommand_ = false;    // the word being read started a command
-  bool comment_ = false;      // a # began a comment
-  bool lost_ = false;         // nesting deeper than followed
-  bool keyword_ = false;      // the word so far is lower-case letters, at most eight
-  std::uint64_t word_ = 0;    // those letters
+  bool escaped_ = false;            // the last character was a backslash that escapes the next
+  bool dollar_ = false;             // the last character was a `$` that starts an expansion
+  bool name_ = false;               // the last characters are the name of a $NAME
+  bool tilde_ = false;              // the last character is a `~` that starts a word
+  bool wordStart_ = true;           // the next character starts a word
+  char last_ = ' ';                 // the character before, outside quotes
+  bool comment_ = false;            // a # began a comment
+  bool lost_ = false;               // the shell's reading is not followed from here on
+  std::uint32_t word_ = kNotAWord;  // the letters of the word so far
 };
 
 // Words that sh would read as part of its grammar at the start of a command.
@@ -315,6 +320,8 @@ bool IsPlainWord(std::string_view value) {
                        c == '-' || c == '@';
     if (!plain) return false;
   }
+  // Digits alone before a < or > would name a file descriptor.
+  if (value.find_first_not_of("0123456789") == std::string_view::npos) return false;
   for (const std::string_view reserved : kReservedWords) {
     if (value == reserved) return false;
   }
@@ -345,7 +352,8 @@ bool PrepareShellTemplate(std::string_view commandTemplate, ShellTemplate& shell
       reader.Literal(byte);
     }
   }
-  return true;
+  // Unbalanced, the shell would read the text of its codes in a context not followed here.
+  return shell.Contexts.Empty() || reader.Balanced();
 }
 
 void AppendShellQuoted(std::string_view value, ShellContext context, LongText& out) {

@@ -178,6 +178,36 @@ TEST_F(TovrikProgram, ACutCommandNeverRemovesAFileTheListDidNotName) {
   }
 }
 
+TEST_F(TovrikProgram, ANameCannotMakeTheListADosListThatRunsItsText) {
+  // What ls writes for a folder holding ";touch PWNED;#<CR>", a.txt and b.txt: the first line
+  // ends in CR LF, which makes a DOS list, whose text is not quoted.
+  Put("a.txt", "a");
+  const ProgramRun r = Run({"rm", "--", "@L"}, ";touch PWNED;#\r\na.txt\nb.txt\n");
+  EXPECT_FALSE(Exists("PWNED"));
+  EXPECT_TRUE(Exists("a.txt"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.errors.starts_with(
+      "Cannot run the command of list line 1: its text holds characters the shell acts on, and "
+      "only the list's own CR LF line ends make it a DOS list, whose text is not quoted; put "
+      "--crlf before the template to run it as it is\n"))
+      << r.errors;
+  // Plain DOS text still runs; --crlf runs the list as it is, shell text included.
+  EXPECT_EQ(Run({"echo", "[@1]", ">>log"}, "x y\r\n").status, 0);
+  EXPECT_EQ(Run({"--crlf", "echo", "[@L]", ">>log"}, "a;echo b\r\n").status, 0);
+  EXPECT_EQ(File("log"), "[x]\nb]\n");
+}
+
+TEST_F(TovrikProgram, ACarriageReturnIsPartOfANameInAnLfList) {
+  Put("victim", "keep");
+  Put("victim\r", "listed");
+  Put("a.txt", "listed");
+  const ProgramRun r = Run({"rm", "--", "@L"}, "a.txt\nvictim\r\n");
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_TRUE(Exists("victim"));
+  EXPECT_FALSE(Exists("victim\r"));
+  EXPECT_FALSE(Exists("a.txt"));
+}
+
 TEST_F(TovrikProgram, ALinuxListsStatusTellsThatACommandFailed) {
   struct Case {
     std::vector<std::string> arguments;

@@ -15,7 +15,8 @@ struct ShellContextCase {
 };
 
 // Every way a template can put a code before the shell: bare, quoted, glued, after `$` or `\`,
-// inside $(...) and a case statement in it, inside ${...}. Shared by the quoting tests and fuzzing.
+// glued to a $NAME, after a word's ~, before a redirection, inside $(...) and ${...}. Shared by the
+// quoting tests and fuzzing.
 inline std::vector<ShellContextCase> ShellContextCases() {
   return {
       {"printf '%s\\0' @L", "", ""},
@@ -30,8 +31,10 @@ inline std::vector<ShellContextCase> ShellContextCases() {
       {"printf '%s\\0' \"\\@L\"", "\\", ""},
       {"x=$(printf '%s.' @L); printf '%s\\0' \"${x%.}\"", "", ""},
       {"printf '%s\\0' \"$(printf '%s.' \"@L\")\"", "", "."},
-      {"x=$(case a in (a) printf '%s.' @L;; esac); printf '%s\\0' \"${x%.}\"", "", ""},
-      {"printf '%s\\0' $(echo case) \"@L\"", std::string("case\0", 5), ""},
+      {"x=v; printf '%s\\0' $x@L", "v", ""},
+      {"x=v; printf '%s\\0' \"$x@L\"", "v", ""},
+      {"printf '%s\\0' ~@L", "~", ""},
+      {"printf '%s\\0' @L>&1", "", ""},
       {"printf '%s\\0' ${x:-@L}", "", ""},
   };
 }

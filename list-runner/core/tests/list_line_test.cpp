@@ -149,25 +149,25 @@ TEST(TovrikReadListLine, TheFirstLineEndDecidesHowLinesEnd) {
     ListLineEnds decided;
   };
   const std::vector<Case> cases = {
-      {"one\ntwo\n", {"one", "two"}, ListLineEnds::Lf},
+      {"one\ntwo\n", {"one", "two"}, ListLineEnds::LfAsIs},
       {"one\r\ntwo\r\n", {"one", "two"}, ListLineEnds::CrLf},
       // Decided once: a later LF alone stays inside a CR LF list's line, as on DOS.
       {"a\r\nb\nc\r\nd", {"a", "b\nc", "d"}, ListLineEnds::CrLf},
-      // In an LF list a CR before an LF is taken off; a CR elsewhere is part of the line.
-      {"a\nb\r\nc\rd\n\r\n", {"a", "b", "c\rd", ""}, ListLineEnds::Lf},
-      {"a\nb\r\r\nc\r", {"a", "b\r", "c\r"}, ListLineEnds::Lf},
+      // In an LF list a CR is part of the line, as in a file name, also right before an LF.
+      {"a\nb\r\nc\rd\n\r\n", {"a", "b\r", "c\rd", "\r"}, ListLineEnds::LfAsIs},
+      {"a\nb\r\r\nc\r", {"a", "b\r\r", "c\r"}, ListLineEnds::LfAsIs},
       // A lone CR first is a DOS line end.
       {"a\rb\nc\r\n", {"a", "b\nc"}, ListLineEnds::CrLf},
-      {"\na\n", {"", "a"}, ListLineEnds::Lf},
+      {"\na\n", {"", "a"}, ListLineEnds::LfAsIs},
       {"\r\na\nb\r\n", {"", "a\nb"}, ListLineEnds::CrLf},
       // A long first line is read to its real line end.
-      {long300 + "\nnext\n", {long300, "next"}, ListLineEnds::Lf},
+      {long300 + "\nnext\n", {long300, "next"}, ListLineEnds::LfAsIs},
       {long300 + "\r\nnext\nmore\r\n", {long300, "next\nmore"}, ListLineEnds::CrLf},
-      {"a\n" + exact255 + "\r\nb", {"a", exact255, "b"}, ListLineEnds::Lf},
+      {"a\n" + exact255 + "\r\nb", {"a", exact255 + "\r", "b"}, ListLineEnds::LfAsIs},
       {"a\nb\x1A"
        "c\n",
        {"a", "b"},
-       ListLineEnds::Lf},
+       ListLineEnds::LfAsIs},
       // Without a line end nothing is decided.
       {"only", {"only"}, ListLineEnds::FromFirstLine},
       {"", {}, ListLineEnds::FromFirstLine},
@@ -220,7 +220,7 @@ TEST(TovrikReadListLine, ACarriageReturnAndItsLineFeedInTwoBlocksEndOneLfLine) {
   const std::string middle(125, 'm');
   ListLineEnds ends = ListLineEnds::FromFirstLine;
   EXPECT_EQ(ReadAll("a\n" + middle + "\r\nnext\n", ends),
-            (std::vector<std::string>{"a", middle, "next"}));
+            (std::vector<std::string>{"a", middle + "\r", "next"}));
   ends = ListLineEnds::Lf;
   EXPECT_EQ(ReadAll("a\n" + middle + "\rb\n", ends),
             (std::vector<std::string>{"a", middle + "\rb"}));

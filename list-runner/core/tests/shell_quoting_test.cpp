@@ -99,12 +99,19 @@ TEST(TovrikShellQuoting, CodesWhereNoQuotingHoldsAreRefused) {
   std::string command;
   for (const std::string refused :
        {"echo `cat @L`", "echo \"`cat @L`\"", "echo $'@L'", "echo x # @L", "echo #@L",
-        "echo \"${x:-'@L'}\"", "echo \"${x:-@L}\"", "echo \"${x:-'}'} @L\""}) {
+        "echo \"${x:-'@L'}\"", "echo \"${x:-@L}\"", "echo \"${x:-'}'} @L\"",
+        // A case statement's patterns end in ), like $( ... ) itself.
+        "echo \"$(case x in x) @L;; esac)\"", "echo \"$(case x in esac) @L\"",
+        "echo \"$(echo case) @L\"",
+        // $' quotes differently from shell to shell, so nothing after it is followed.
+        "printf [%s] $'\\'' @L \\'",
+        // Unbalanced, the shell would read the code's text in another context.
+        "echo \"@L", "echo '@L", "echo $(@L", "echo @L\\"}) {
     EXPECT_FALSE(ExpandForShell(refused, "x", command)) << refused;
   }
   for (const std::string taken :
        {"echo a#@L", "echo ${#x} @L", "echo $#@L", "echo `date` @L", "echo '#' @L",
-        "echo $(echo case) \"@L\"", "echo \"${HOME}\" @L", "echo {@L}"}) {
+        "echo \"${HOME}\" @L", "echo {@L}", "echo $((1 + (2))) @L", "echo \"$( (cd /) )\" @L"}) {
     EXPECT_TRUE(ExpandForShell(taken, "x", command)) << taken;
   }
 }
