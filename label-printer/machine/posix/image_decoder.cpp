@@ -42,8 +42,9 @@ constexpr int kChildRefused = 3;
 // Decoding a diskette takes milliseconds, a flux capture or the largest gzip
 // image a second or two of processor time: a child that needs more is
 // stuck. On a busy machine that second can take many more on the clock.
-constexpr auto kLongestDecoding = std::chrono::seconds(30);
-constexpr rlim_t kChildSeconds = 8;
+// Sanitized code runs many times slower.
+constexpr auto kLongestDecoding = std::chrono::seconds(kSanitized ? 240 : 30);
+constexpr rlim_t kChildSeconds = kSanitized ? 60 : 8;
 constexpr rlim_t kChildAddressSpace = rlim_t{1} << 30;
 // What the child sends before the sectors: their count in bytes, the size
 // of one and how many are bad; after them, each bad one.
