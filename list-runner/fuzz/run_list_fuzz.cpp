@@ -97,12 +97,17 @@ void RunOnce(const Faults& faults, std::string_view tail, std::string_view list,
   Check(pool.handedOver.size() + pool.stopped.size() + pool.dropped.size() <= pool.starts.size());
   Check(state.Options.Jobs == 1 || writeMode || dos.executions.empty());
   if (status == tovrik::kExitUsage) {
-    // Refused before anything was opened, read, run or written.
+    // Refused before anything was run or written. A list typed at the keyboard is announced
+    // before its first line tells whether a long template fits.
     Check(dos.executions.empty() && dos.standardOutput.bytes.empty());
-    Check(dos.errorLines.size() == 1 &&
-          (dos.errorLines[0].starts_with("Template too long: ") ||
-           dos.errorLines[0].starts_with("The template puts a list code where ") ||
-           dos.errorLines[0].find(" needs a number of commands ") != std::string::npos));
+    const bool announced = !dos.errorLines.empty() &&
+                           dos.errorLines[0].starts_with("Reading the list from the keyboard: ");
+    const std::size_t refusals = dos.errorLines.size() - (announced ? 1 : 0);
+    const std::string refusal = refusals == 1 ? dos.errorLines.back() : "";
+    Check(refusals == 1 &&
+          (refusal.starts_with("Template too long: ") ||
+           refusal.starts_with("The template puts a list code where ") ||
+           refusal.find(" needs a number of commands ") != std::string::npos));
   }
   for (const auto& execution : dos.executions) {
     Check(execution.commandTail.starts_with("/C "));
