@@ -5,10 +5,20 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "devices.h"
 
 namespace tarvin {
+
+// How a run's printing ended, for the user once the screen is given back.
+struct PrintingEnd {
+  // For standard error, each after the program's name: a line ending in a line feed, perhaps
+  // followed by lines a print command wrote.
+  std::vector<std::string> messages;
+  // A label asked for did not reach the printer's target.
+  bool lost = false;
+};
 
 class HostPrinter : public Printer {
  public:
@@ -19,6 +29,16 @@ class HostPrinter : public Printer {
   // failed lost a label (lines ending in a line feed); empty when nothing was
   // lost.
   virtual const std::string& failureReport() const = 0;
+
+  // Ends the run's printing (close()) and says what was lost; a printer that can draw the
+  // labels it could not deliver saves them to a PDF and names it.
+  virtual PrintingEnd finish() {
+    close();
+    PrintingEnd end;
+    if (!failureReport().empty()) end.messages.push_back(failureReport());
+    end.lost = !end.messages.empty();
+    return end;
+  }
 };
 
 }  // namespace tarvin

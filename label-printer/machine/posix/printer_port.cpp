@@ -169,6 +169,18 @@ void PrinterPort::close() {
 }
 
 PrinterStatus PrinterPort::write(uint8_t byte) {
+  // A byte that met a fault and is not offered again was dropped: its label is not whole.
+  if (faulted_ && *faulted_ != byte) labelDropped_ = true;
+  const PrinterStatus status = offer(byte);
+  if (status == PrinterStatus::Ok) {
+    faulted_.reset();
+  } else {
+    faulted_ = byte;
+  }
+  return status;
+}
+
+PrinterStatus PrinterPort::offer(uint8_t byte) {
   if (command_ > 0 && fd_ < 0) {
     // The command of the last form is still at work on it: this is the form
     // feed offered again after "not ready".
@@ -179,7 +191,10 @@ PrinterStatus PrinterPort::write(uint8_t byte) {
       return status;
     }
   }
-  if (fd_ < 0 && !open()) return PrinterStatus::NotReady;
+  if (fd_ < 0 && !open()) {
+    faultReason_ = std::strerror(errno);
+    return PrinterStatus::NotReady;
+  }
   const auto deadline = std::chrono::steady_clock::now() + busyTimeout_;
   for (;;) {
     ssize_t written;
@@ -207,6 +222,7 @@ PrinterStatus PrinterPort::write(uint8_t byte) {
       }
       return PrinterStatus::WriteFault;
     }
+    faultReason_ = std::strerror(error);
     if (error == ENOSPC || error == EFBIG) return PrinterStatus::OutOfPaper;
     close();
     if (error == EBUSY || error == ENODEV || error == ENXIO) return PrinterStatus::NotReady;
@@ -220,6 +236,20 @@ PrinterStatus PrinterPort::write(uint8_t byte) {
   }
   formFed_ = true;
   return PrinterStatus::Ok;
+}
+
+PrintingEnd PrinterPort::finish() {
+  close();
+  if (faulted_) labelDropped_ = true;
+  PrintingEnd end;
+  if (!failureReport_.empty()) {
+    end.messages.push_back(failureReport_);
+  } else if (labelDropped_) {
+    end.messages.push_back("a label did not reach " + target_ + " whole" +
+                           (faultReason_.empty() ? "" : ": " + faultReason_) + "\n");
+  }
+  end.lost = !end.messages.empty();
+  return end;
 }
 
 std::string PrinterPort::lastForm() const {

@@ -16,6 +16,8 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "host_printer.h"
@@ -40,8 +42,12 @@ class PrinterPort : public HostPrinter {
   // How the last print command that failed ended and the last lines of its
   // error output; empty when none did.
   const std::string& failureReport() const override { return failureReport_; }
+  // Also tells of a label of which the target did not take every byte.
+  PrintingEnd finish() override;
 
  private:
+  // Hands `byte` to the target.
+  PrinterStatus offer(uint8_t byte);
   bool open();
   bool startCommand();
   // Ends the command's input and waits for it, at most `limit` (negative:
@@ -61,6 +67,9 @@ class PrinterPort : public HostPrinter {
   std::string errorTail_;   // the end of what it wrote there
   bool formFed_ = false;    // a form feed has reached the target
   std::string failureReport_;
+  std::optional<uint8_t> faulted_;  // the byte the target did not take, until it does
+  bool labelDropped_ = false;       // a byte of a label was given up
+  std::string faultReason_;         // why the target last did not take a byte
 };
 
 }  // namespace tarvin
