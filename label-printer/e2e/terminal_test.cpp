@@ -396,7 +396,11 @@ TEST_F(TarvinTerminal, FailingPrinterCommandIsAFaultAndReportedAtTheEnd) {
   EXPECT_TRUE(settingsShow(terminal, "icanon")) << "the terminal was not given back";
   EXPECT_EQ(dostest::readFile(scratch / "errors.txt"),
             "tarvin: the printer command \"echo no printer >&2; echo here >&2; exit 3\" failed "
-            "with exit status 3; its last error output:\nno printer\nhere\n");
+            "with exit status 3; its last error output:\nno printer\nhere\n"
+            "tarvin: the label not printed is saved in " +
+                scratch / "tarvin-unprinted.pdf\n");
+  // Drawn as tarvin-render draws it.
+  EXPECT_EQ(pagesWith(scratch / "tarvin-unprinted.pdf", "COMMAND.COM"), std::vector<int>{1});
 }
 
 TEST_F(TarvinTerminal, PrinterFaultAnsweredWithEscIsReportedAtTheEnd) {
@@ -404,21 +408,14 @@ TEST_F(TarvinTerminal, PrinterFaultAnsweredWithEscIsReportedAtTheEnd) {
     std::string printer;
     std::string prompt;
     std::string report;
-    std::vector<std::string> files;  // besides the drive's folder and errors.txt
   };
   const std::string unprinted = scratch / "tarvin-unprinted.pdf";
   const Case cases[] = {
-      {"|false",
-       "An error has occurred in DOS. (10)",
-       "tarvin: the printer command \"false\" failed with exit status 1\n",
-       {}},
-      // The label was never written: it is kept in a file of its own.
-      {"out/labels.pdf",
-       "The printer is not ready.",
-       "tarvin: cannot write out/labels.pdf: No such file or directory\n"
-       "tarvin: the label not printed is saved in " +
-           unprinted + "\n",
-       {"tarvin-unprinted.pdf"}},
+      {"|false", "An error has occurred in DOS. (10)",
+       "tarvin: the printer command \"false\" failed with exit status 1\n"},
+      // The label was never written.
+      {"out/labels.pdf", "The printer is not ready.",
+       "tarvin: cannot write out/labels.pdf: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.printer);
@@ -428,14 +425,16 @@ TEST_F(TarvinTerminal, PrinterFaultAnsweredWithEscIsReportedAtTheEnd) {
     ASSERT_TRUE(terminal.waitForText(c.prompt));
     terminal.keys("Escape");
     ASSERT_TRUE(terminal.waitForText("EXIT=1"));
-    EXPECT_EQ(dostest::readFile(scratch / "errors.txt"), c.report);
-    std::vector<std::string> expected = {"disk", "errors.txt"};
-    expected.insert(expected.end(), c.files.begin(), c.files.end());
-    EXPECT_EQ(files(), expected);
+    // The label is kept in a file of its own.
+    EXPECT_EQ(dostest::readFile(scratch / "errors.txt"),
+              c.report + "tarvin: the label not printed is saved in " + unprinted + "\n");
+    EXPECT_EQ(files(), (std::vector<std::string>{"disk", "errors.txt", "tarvin-unprinted.pdf"}));
+    const render::PdfInfo info = render::pdfInfo(unprinted);
+    EXPECT_EQ(info.pages, 1) << info.output;
+    EXPECT_EQ(info.width, 252);
     std::filesystem::remove(scratch / "errors.txt");
+    std::filesystem::remove(unprinted);
   }
-  EXPECT_EQ(render::pdfInfo(unprinted).pages, 1);
-  EXPECT_EQ(render::pdfInfo(unprinted).width, 252);
 }
 
 TEST_F(TarvinTerminal, PrinterFileAtTheSizeLimitIsOutOfPaper) {
@@ -443,10 +442,12 @@ TEST_F(TarvinTerminal, PrinterFileAtTheSizeLimitIsOutOfPaper) {
   // 1000 bytes under a limit of 1024 (two blocks of /bin/sh's ulimit): the
   // label does not fit.
   ASSERT_TRUE(dostest::writeFile(scratch / "labels.prn", std::string(1000, 'x')));
+  ASSERT_TRUE(std::filesystem::create_directory(scratch / "tmp"));
   TmuxTerminal terminal("cd " + shellQuote(scratch.path()) +
-                            " && TARVIN_A=disk.img TARVIN_PRN=labels.prn sh -c 'ulimit -f 2 && "
+                            " && TMPDIR=" + shellQuote(scratch / "tmp") +
+                            " TARVIN_A=disk.img TARVIN_PRN=labels.prn sh -c 'ulimit -f 2 && "
                             "exec \"$0\"' " +
-                            shellQuote(TARVIN_PROGRAM) + kAfterTarvin,
+                            shellQuote(TARVIN_PROGRAM) + " 2>errors.txt" + kAfterTarvin,
                         90, 30);
   ASSERT_TRUE(terminal.waitForText(kMenuHelp));
   terminal.keys("Space");
@@ -454,6 +455,14 @@ TEST_F(TarvinTerminal, PrinterFileAtTheSizeLimitIsOutOfPaper) {
   terminal.keys("Escape");
   ASSERT_TRUE(terminal.waitForText("EXIT=1"));  // the label is not whole
   EXPECT_EQ(dostest::readFile(scratch / "labels.prn").size(), 1024u);
+  EXPECT_EQ(dostest::readFile(scratch / "errors.txt"),
+            "tarvin: a label did not reach labels.prn whole: File too large\n"
+            "tarvin: the label not printed could not be saved either: cannot write " +
+                scratch / "tmp/tarvin-unprinted.pdf: File too large\n");
+  // Neither folder keeps a file of it.
+  EXPECT_EQ(files(),
+            (std::vector<std::string>{"disk", "disk.img", "errors.txt", "labels.prn", "tmp"}));
+  EXPECT_TRUE(std::filesystem::is_empty(scratch / "tmp"));
   EXPECT_TRUE(settingsShow(terminal, "icanon"));
 }
 

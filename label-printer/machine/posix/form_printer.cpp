@@ -52,16 +52,8 @@ PrintingEnd FormPrinter::finish() {
     end.messages.push_back(failureReport_.substr(start, next - start));
     start = next;
   }
-  if (!lost_.empty()) {
-    const bool one = lost_.size() == 1;
-    const std::string what =
-        (one ? "the label" : "the " + std::to_string(lost_.size()) + " labels") + " not printed ";
-    std::string error;
-    const std::string saved = saveLostLabels(lost_, sheet_, lostFirstCell_, options_, error);
-    end.messages.push_back(saved.empty()
-                               ? what + "could not be saved either: " + error + "\n"
-                               : what + (one ? "is" : "are") + " saved in " + saved + "\n");
-  }
+  if (!lost_.empty())
+    end.messages.push_back(saveLostLabels(lost_, sheet_, lostFirstCell_, options_));
   end.lost = !end.messages.empty();
   return end;
 }

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <vector>
 
+#include "discarded_write_signals.h"
 #include "label_sheet.h"
+#include "postponed_outside_signals.h"
 #include "render_file.h"
 #include "sheet_encoding.h"
 
@@ -52,7 +54,10 @@ bool drawInto(std::span<const render::Page> labels, const std::optional<SheetCho
 
 std::string saveLostLabels(std::span<const render::Page> labels,
                            const std::optional<SheetChoice>& sheet, size_t firstCell,
-                           const render::RenderOptions& options, std::string& error) {
+                           const render::RenderOptions& options) {
+  const bool one = labels.size() == 1;
+  const std::string what =
+      (one ? "the label" : "the " + std::to_string(labels.size()) + " labels") + " not printed ";
   std::vector<std::string> folders;
   if (char* here = ::getcwd(nullptr, 0); here != nullptr) {
     folders.emplace_back(here);
@@ -60,15 +65,22 @@ std::string saveLostLabels(std::span<const render::Page> labels,
   }
   const char* temporary = std::getenv("TMPDIR");
   folders.emplace_back(temporary != nullptr && *temporary == '/' ? temporary : "/tmp");
-  error = "no folder could take the file";
+  std::string error = "no folder could take the file";
   for (const std::string& folder : folders) {
     if (::access(folder.c_str(), W_OK) != 0) continue;
     const std::string path = reserveName(folder);
     if (path.empty()) continue;
-    if (drawInto(labels, sheet, firstCell, options, path, error)) return path;
+    bool written;
+    {
+      // As the printer's own files: a signal or the file-size limit does not stop it halfway.
+      PostponedOutsideSignals postponed;
+      DiscardedWriteSignals discarded;
+      written = drawInto(labels, sheet, firstCell, options, path, error);
+    }
+    if (written) return what + (one ? "is" : "are") + " saved in " + path + "\n";
     ::unlink(path.c_str());
   }
-  return "";
+  return what + "could not be saved either: " + error + "\n";
 }
 
 }  // namespace tarvin

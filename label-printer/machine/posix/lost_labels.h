@@ -15,10 +15,11 @@
 
 namespace tarvin {
 
-// Writes `labels` (at least one); on `sheet`, from cell `firstCell` of its first sheet. The
-// file's path, or empty with `error` set when no folder would take it.
+// Writes `labels` (at least one); on `sheet`, from cell `firstCell` of its first sheet. For the
+// user, a line that names the file ("the 2 labels not printed are saved in PATH") or says why
+// none could be written.
 std::string saveLostLabels(std::span<const render::Page> labels,
                            const std::optional<SheetChoice>& sheet, size_t firstCell,
-                           const render::RenderOptions& options, std::string& error);
+                           const render::RenderOptions& options);
 
 }  // namespace tarvin

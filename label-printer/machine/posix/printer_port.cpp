@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "discarded_write_signals.h"
+#include "lost_labels.h"
 
 namespace tarvin {
 namespace {
@@ -170,14 +171,25 @@ void PrinterPort::close() {
 
 PrinterStatus PrinterPort::write(uint8_t byte) {
   // A byte that met a fault and is not offered again was dropped: its label is not whole.
-  if (faulted_ && *faulted_ != byte) labelDropped_ = true;
+  const bool again = faulted_ && *faulted_ == byte;
+  if (faulted_ && !again) dropFaulted();
+  if (!again && drawing_) drawing_ = drawn_.feed({&byte, 1});
   const PrinterStatus status = offer(byte);
   if (status == PrinterStatus::Ok) {
     faulted_.reset();
   } else {
     faulted_ = byte;
+    faultedPage_.reset();
+    if (!drawn_.pages().empty()) faultedPage_ = drawn_.pages().size() - 1;
   }
   return status;
+}
+
+void PrinterPort::dropFaulted() {
+  labelDropped_ = true;
+  if (faultedPage_ && (lostPages_.empty() || lostPages_.back() != *faultedPage_))
+    lostPages_.push_back(*faultedPage_);
+  faulted_.reset();
 }
 
 PrinterStatus PrinterPort::offer(uint8_t byte) {
@@ -240,13 +252,19 @@ PrinterStatus PrinterPort::offer(uint8_t byte) {
 
 PrintingEnd PrinterPort::finish() {
   close();
-  if (faulted_) labelDropped_ = true;
+  if (faulted_) dropFaulted();
   PrintingEnd end;
   if (!failureReport_.empty()) {
     end.messages.push_back(failureReport_);
   } else if (labelDropped_) {
     end.messages.push_back("a label did not reach " + target_ + " whole" +
                            (faultReason_.empty() ? "" : ": " + faultReason_) + "\n");
+  }
+  if (drawing_ && !lostPages_.empty()) {
+    std::vector<render::Page> lost;
+    for (const size_t page : lostPages_)
+      lost.push_back(drawn_.pages()[page]);
+    end.messages.push_back(saveLostLabels(lost, std::nullopt, 1, render::RenderOptions{}));
   }
   end.lost = !end.messages.empty();
   return end;
