@@ -30,15 +30,9 @@ class HostPrinter : public Printer {
   // lost.
   virtual const std::string& failureReport() const = 0;
 
-  // Ends the run's printing (close()) and says what was lost; a printer that can draw the
-  // labels it could not deliver saves them to a PDF and names it.
-  virtual PrintingEnd finish() {
-    close();
-    PrintingEnd end;
-    if (!failureReport().empty()) end.messages.push_back(failureReport());
-    end.lost = !end.messages.empty();
-    return end;
-  }
+  // Ends the run's printing (close()) and says what was lost; the labels that could not be
+  // delivered are saved to a PDF (lost_labels.h), which a message names.
+  virtual PrintingEnd finish() = 0;
 };
 
 }  // namespace tarvin
