@@ -25,8 +25,12 @@ constexpr int kNamesTried = 1000;
 // made there.
 std::string reserveName(const std::string& folder) {
   for (int n = 1; n <= kNamesTried; ++n) {
-    const std::string path =
-        folder + "/" + kName + (n == 1 ? "" : "-" + std::to_string(n)) + ".pdf";
+    std::string path = folder + "/" + kName;
+    if (n > 1) {
+      path += '-';
+      path += std::to_string(n);
+    }
+    path += ".pdf";
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       ::close(fd);

@@ -114,9 +114,10 @@ const LabelStock* findStock(const std::vector<LabelStock>& stocks, std::string_v
 }
 
 std::string unknownStockMessage(std::string_view name, const std::vector<LabelStock>& stocks) {
-  std::string message = partsNamed(stocks, name).size() > 1
-                            ? "'" + std::string(name) + "' is the part number of several makers"
-                            : "unknown label stock '" + std::string(name) + "'";
+  const bool several = partsNamed(stocks, name).size() > 1;
+  std::string message = several ? "'" : "unknown label stock '";
+  message += name;
+  message += several ? "' is the part number of several makers" : "'";
   const std::vector<std::string> close = closeNames(name, stocks);
   for (size_t i = 0; i < close.size(); ++i)
     message += (i == 0 ? "; close names: " : ", ") + close[i];
