@@ -178,7 +178,9 @@ PrinterStatus QueuePrinter::sendJob(const std::vector<uint8_t>& pdf, double widt
   sent = sent && cupsFinishDocument(CUPS_HTTP_DEFAULT, name.c_str()) == IPP_STATUS_OK;
   if (!sent) {
     const ipp_status_t status = cupsLastError();
-    deliveryError_ = "cannot print to " + name + ": " + cupsLastErrorString() + "\n";
+    const std::string absent = absentScheduler();
+    deliveryError_ =
+        "cannot print to " + name + ": " + (absent.empty() ? cupsLastErrorString() : absent) + "\n";
     if (job != 0) cupsCancelJob2(CUPS_HTTP_DEFAULT, name.c_str(), job, 0);
     return notReady(status) ? PrinterStatus::NotReady : PrinterStatus::WriteFault;
   }
