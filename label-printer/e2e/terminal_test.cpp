@@ -178,6 +178,10 @@ TEST(TarvinWithoutTerminal, AWrongSheetOrLookIsToldBeforeTheScreen) {
        "TARVIN_SHEET: unknown label stock 'Avery 5116'; close names: "},
       {{"TARVIN_SHEET=Avery 5161", "TARVIN_SHEET_START=21", "TARVIN_PRN=labels.pdf"},
        "TARVIN_SHEET_START: '21' is not a cell of Avery 5161, which has cells 1 to 20\n"},
+      {{"TARVIN_SHEET_START=18", "TARVIN_PRN=labels.pdf"},
+       "TARVIN_SHEET_START: '18' is a cell of label stock, but TARVIN_SHEET names none\n"},
+      {{"TARVIN_SHEET=5095", "TARVIN_PRN=labels.pdf"},
+       "TARVIN_SHEET: '5095' is the part number of several makers; close names: "},
       {{"TARVIN_SHEET=Avery 5161", "TARVIN_PRN=labels.prn"},
        "TARVIN_SHEET places labels for a .pdf, .png or cups: printer, not for labels.prn\n"},
       {{"TARVIN_LOOK=shiny", "TARVIN_PRN=labels.pdf"},
@@ -233,6 +237,40 @@ class TarvinTerminal : public ::testing::Test {
   }
 
   dostest::ScratchDirectory scratch{"tarvin-e2e"};
+};
+
+// tarvin in the scratch folder with a scheduler of the test's own, whose queue dk prints into
+// printed.ps, and the two-file diskette as A:.
+class TarvinQueueTerminal : public TarvinTerminal {
+ protected:
+  void SetUp() override {
+    TarvinTerminal::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_EQ(scheduler.problem(), "");
+    ASSERT_EQ(scheduler.addQueue("dk", scratch / "printed.ps",
+                                 dostest::PrintScheduler::kPdfPrinterDriver),
+              "");
+    makeTwoFileDiskette();
+  }
+
+  // tarvin printing to `printer` through the scheduler at `server` (this test's by default),
+  // with `settings` before it; its errors go to errors.txt.
+  std::string queueCommand(const std::string& printer, const std::string& settings = "",
+                           const std::string& server = "") const {
+    return "cd " + shellQuote(scratch.path()) +
+           " && CUPS_SERVER=" + shellQuote(server.empty() ? scheduler.server() : server) + " " +
+           settings + tarvinCommand("disk.img", printer) + " 2>errors.txt; echo EXIT=$?";
+  }
+
+  // The jobs the scheduler completed, once none is left waiting.
+  long completedJobs() {
+    EXPECT_TRUE(scheduler.waitForJobs()) << scheduler.log();
+    const dostest::ProgramRun jobs =
+        scheduler.administer("/usr/bin/lpstat", {"-W", "completed", "-o"});
+    return std::count(jobs.output.begin(), jobs.output.end(), '\n');
+  }
+
+  dostest::PrintScheduler scheduler{scratch.path()};
 };
 
 TEST_F(TarvinTerminal, MenuLabelAndQuitOnARealImage) {
@@ -353,24 +391,29 @@ TEST_F(TarvinTerminal, FailingPrinterCommandIsAFaultAndReportedAtTheEnd) {
   terminal.keys("Space");
   ASSERT_TRUE(terminal.waitForText("An error has occurred in DOS. (10)"));
   EXPECT_FALSE(terminal.shows("Label printed to"));
-  terminal.keys("Escape");  // one answer: the rest and the reset are dropped
-  ASSERT_TRUE(terminal.waitForText("EXIT=0"));
+  terminal.keys("Escape");                      // one answer: the rest and the reset are dropped
+  ASSERT_TRUE(terminal.waitForText("EXIT=1"));  // the label was lost
   EXPECT_TRUE(settingsShow(terminal, "icanon")) << "the terminal was not given back";
   EXPECT_EQ(dostest::readFile(scratch / "errors.txt"),
             "tarvin: the printer command \"echo no printer >&2; echo here >&2; exit 3\" failed "
-            "with exit status 3; its last error output:\nno printer\nhere\n");
+            "with exit status 3; its last error output:\nno printer\nhere\n"
+            "tarvin: the label not printed is saved in " +
+                scratch / "tarvin-unprinted.pdf\n");
+  // Drawn as tarvin-render draws it.
+  EXPECT_EQ(pagesWith(scratch / "tarvin-unprinted.pdf", "COMMAND.COM"), std::vector<int>{1});
 }
 
 TEST_F(TarvinTerminal, PrinterFaultAnsweredWithEscIsReportedAtTheEnd) {
   struct Case {
-    const char* printer;
-    const char* prompt;
-    const char* report;
+    std::string printer;
+    std::string prompt;
+    std::string report;
   };
+  const std::string unprinted = scratch / "tarvin-unprinted.pdf";
   const Case cases[] = {
       {"|false", "An error has occurred in DOS. (10)",
        "tarvin: the printer command \"false\" failed with exit status 1\n"},
-      // The label was never written: nothing is left of it.
+      // The label was never written.
       {"out/labels.pdf", "The printer is not ready.",
        "tarvin: cannot write out/labels.pdf: No such file or directory\n"},
   };
@@ -381,10 +424,16 @@ TEST_F(TarvinTerminal, PrinterFaultAnsweredWithEscIsReportedAtTheEnd) {
     terminal.keys("Space");
     ASSERT_TRUE(terminal.waitForText(c.prompt));
     terminal.keys("Escape");
-    ASSERT_TRUE(terminal.waitForText("EXIT=0"));
-    EXPECT_EQ(dostest::readFile(scratch / "errors.txt"), c.report);
-    EXPECT_EQ(files(), (std::vector<std::string>{"disk", "errors.txt"}));
+    ASSERT_TRUE(terminal.waitForText("EXIT=1"));
+    // The label is kept in a file of its own.
+    EXPECT_EQ(dostest::readFile(scratch / "errors.txt"),
+              c.report + "tarvin: the label not printed is saved in " + unprinted + "\n");
+    EXPECT_EQ(files(), (std::vector<std::string>{"disk", "errors.txt", "tarvin-unprinted.pdf"}));
+    const render::PdfInfo info = render::pdfInfo(unprinted);
+    EXPECT_EQ(info.pages, 1) << info.output;
+    EXPECT_EQ(info.width, 252);
     std::filesystem::remove(scratch / "errors.txt");
+    std::filesystem::remove(unprinted);
   }
 }
 
@@ -393,17 +442,27 @@ TEST_F(TarvinTerminal, PrinterFileAtTheSizeLimitIsOutOfPaper) {
   // 1000 bytes under a limit of 1024 (two blocks of /bin/sh's ulimit): the
   // label does not fit.
   ASSERT_TRUE(dostest::writeFile(scratch / "labels.prn", std::string(1000, 'x')));
+  ASSERT_TRUE(std::filesystem::create_directory(scratch / "tmp"));
   TmuxTerminal terminal("cd " + shellQuote(scratch.path()) +
-                            " && TARVIN_A=disk.img TARVIN_PRN=labels.prn sh -c 'ulimit -f 2 && "
+                            " && TMPDIR=" + shellQuote(scratch / "tmp") +
+                            " TARVIN_A=disk.img TARVIN_PRN=labels.prn sh -c 'ulimit -f 2 && "
                             "exec \"$0\"' " +
-                            shellQuote(TARVIN_PROGRAM) + kAfterTarvin,
+                            shellQuote(TARVIN_PROGRAM) + " 2>errors.txt" + kAfterTarvin,
                         90, 30);
   ASSERT_TRUE(terminal.waitForText(kMenuHelp));
   terminal.keys("Space");
   ASSERT_TRUE(terminal.waitForText("The printer is out of paper."));
   terminal.keys("Escape");
-  ASSERT_TRUE(terminal.waitForText("EXIT=0"));
+  ASSERT_TRUE(terminal.waitForText("EXIT=1"));  // the label is not whole
   EXPECT_EQ(dostest::readFile(scratch / "labels.prn").size(), 1024u);
+  EXPECT_EQ(dostest::readFile(scratch / "errors.txt"),
+            "tarvin: a label did not reach labels.prn whole: File too large\n"
+            "tarvin: the label not printed could not be saved either: cannot write " +
+                scratch / "tmp/tarvin-unprinted.pdf: File too large\n");
+  // Neither folder keeps a file of it.
+  EXPECT_EQ(files(),
+            (std::vector<std::string>{"disk", "disk.img", "errors.txt", "labels.prn", "tmp"}));
+  EXPECT_TRUE(std::filesystem::is_empty(scratch / "tmp"));
   EXPECT_TRUE(settingsShow(terminal, "icanon"));
 }
 
@@ -457,17 +516,9 @@ TEST_F(TarvinTerminal, SheetTargetPlacesEachLabelInTheNextCell) {
   EXPECT_EQ(pagesWith(pdf, "COMMAND.COM"), (std::vector<int>{1, 2}));
 }
 
-TEST_F(TarvinTerminal, QueueTargetSendsALabelOrASheetAsAJob) {
-  dostest::PrintScheduler scheduler(scratch.path());
-  ASSERT_EQ(scheduler.problem(), "");
-  ASSERT_EQ(
-      scheduler.addQueue("dk", scratch / "printed.ps", dostest::PrintScheduler::kPdfPrinterDriver),
-      "");
-  makeTwoFileDiskette();
-  const std::string server = "CUPS_SERVER=" + shellQuote(scheduler.server()) + " ";
+TEST_F(TarvinQueueTerminal, QueueTargetSendsALabelOrASheetAsAJob) {
   {
-    TmuxTerminal terminal("cd " + shellQuote(scratch.path()) + " && " + server +
-                          tarvinCommand("disk.img", "cups:dk") + "; echo EXIT=$?");
+    TmuxTerminal terminal(queueCommand("cups:dk"));
     ASSERT_TRUE(terminal.waitForText(kMenuHelp));
     terminal.keys("Space");
     ASSERT_TRUE(terminal.waitForText("Label sent to dk (job 1)")) << scheduler.log();
@@ -477,9 +528,8 @@ TEST_F(TarvinTerminal, QueueTargetSendsALabelOrASheetAsAJob) {
     EXPECT_EQ(status, 0);
   }
   {
-    TmuxTerminal terminal("cd " + shellQuote(scratch.path()) + " && " + server +
-                          "TARVIN_SHEET='Avery 5161' TARVIN_SHEET_START=3 " +
-                          tarvinCommand("disk.img", "cups:dk") + "; echo EXIT=$?");
+    TmuxTerminal terminal(
+        queueCommand("cups:dk", "TARVIN_SHEET='Avery 5161' TARVIN_SHEET_START=3 "));
     ASSERT_TRUE(terminal.waitForText(kMenuHelp));
     terminal.keys("Space");
     ASSERT_TRUE(terminal.waitForText("Label 3 of 20 on the sheet for dk"));
@@ -491,10 +541,72 @@ TEST_F(TarvinTerminal, QueueTargetSendsALabelOrASheetAsAJob) {
     EXPECT_EQ(status, 0);
   }
   // The label, then the sheet of two once the run ended.
-  ASSERT_TRUE(scheduler.waitForJobs()) << scheduler.log();
-  const dostest::ProgramRun jobs =
-      scheduler.administer("/usr/bin/lpstat", {"-W", "completed", "-o"});
-  EXPECT_EQ(std::count(jobs.output.begin(), jobs.output.end(), '\n'), 2) << jobs.output;
+  EXPECT_EQ(completedJobs(), 2);
+  EXPECT_EQ(dostest::readFile(scratch / "errors.txt"), "");
+}
+
+TEST_F(TarvinQueueTerminal, LabelsTheQueueDoesNotTakeAreSavedToAPdfAndTheStatusSaysSo) {
+  ASSERT_EQ(render::missingPdfTools(), "");
+  TmuxTerminal terminal(queueCommand("cups:dk", "TARVIN_SHEET='Avery 5161' TARVIN_SHEET_START=18 "),
+                        90, 30);
+  ASSERT_TRUE(terminal.waitForText(kMenuHelp));
+  terminal.keys("Space");
+  ASSERT_TRUE(terminal.waitForText("Label 18 of 20 on the sheet for dk"));
+  terminal.keys("Space");
+  ASSERT_TRUE(terminal.waitForText("Label 19 of 20 on the sheet for dk"));
+  ASSERT_EQ(scheduler.administer("/usr/sbin/cupsreject", {"dk"}).status, 0);
+  terminal.keys("Escape");
+  ASSERT_TRUE(terminal.waitForText("EXIT=1"));
+  const std::string pdf = scratch / "tarvin-unprinted.pdf";
+  EXPECT_EQ(dostest::readFile(scratch / "errors.txt"),
+            "tarvin: the sheet of 2 labels was not printed: cannot print to dk: the queue is not "
+            "accepting jobs\n"
+            "tarvin: the 2 labels not printed are saved in " +
+                pdf + "\n");
+  // One sheet of the stock, the two labels in cells 18 (right, ninth row) and 19 (left, last).
+  const render::PdfInfo info = render::pdfInfo(pdf);
+  EXPECT_EQ(info.pages, 1) << info.output;
+  EXPECT_EQ(info.width, 612);
+  EXPECT_EQ(info.height, 792);
+  std::vector<render::PdfWord> labels;
+  for (const render::PdfWord& word : render::pdfWords(pdf)) {
+    if (word.text == "COMMAND.COM") labels.push_back(word);
+  }
+  ASSERT_EQ(labels.size(), 2u);
+  EXPECT_GT(labels[0].xMin, 306);
+  EXPECT_LT(labels[1].xMin, 306);
+  EXPECT_GT(labels[0].yMin, 8 * 72);
+  EXPECT_GT(labels[1].yMin, labels[0].yMin + 36);
+  EXPECT_EQ(completedJobs(), 0);
+}
+
+TEST_F(TarvinQueueTerminal, ALabelForAQueueNotThereIsSavedAndTheStatusIsOne) {
+  struct Case {
+    std::string server;  // empty: the test's scheduler
+    std::string report;
+  };
+  const std::string nothing = scratch / "nothing.sock";
+  const Case cases[] = {
+      {"", "tarvin: cannot print to nosuch: "},
+      {nothing, "tarvin: cannot print to nosuch: no print scheduler answers at " + nothing +
+                    "; start one with: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.server);
+    TmuxTerminal terminal(queueCommand("cups:nosuch", "", c.server), 90, 30);
+    ASSERT_TRUE(terminal.waitForText(kMenuHelp));
+    terminal.keys("Space");
+    ASSERT_TRUE(terminal.waitForText("The printer is not ready."));
+    terminal.keys("Escape");
+    ASSERT_TRUE(terminal.waitForText("EXIT=1"));
+    const std::string errors = dostest::readFile(scratch / "errors.txt");
+    EXPECT_TRUE(errors.starts_with(c.report)) << errors;
+    EXPECT_NE(errors.find("tarvin: the label not printed is saved in " +
+                          scratch / "tarvin-unprinted.pdf\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_TRUE(std::filesystem::remove(scratch / "tarvin-unprinted.pdf"));
+  }
 }
 
 TEST_F(TarvinTerminal, PngTargetGetsAnImagePerLabel) {

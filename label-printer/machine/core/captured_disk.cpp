@@ -4,6 +4,7 @@
 #include <array>
 
 #include "flux_cells.h"
+#include "size_words.h"
 
 namespace tarvin {
 
@@ -87,7 +88,7 @@ std::string SectorGathering::finish(size_t limit, CapturedDisk& disk) const {
   }
   disk.sectorSize = 128u << sizeCode;
   const uint64_t size = uint64_t{cylinders} * heads * sectors * disk.sectorSize;
-  if (size > limit) return "The capture holds more than tarvin reads.";
+  if (size > limit) return "The capture holds more than " + sizeInWords(limit) + ".";
   disk.bytes.assign(size, 0);
   uint64_t offset = 0;
   for (unsigned cylinder = 0; cylinder < cylinders; ++cylinder) {

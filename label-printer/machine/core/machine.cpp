@@ -1,6 +1,7 @@
 #include "machine.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 
 #include "cp437.h"
@@ -29,21 +30,63 @@ void fail(InterruptRegisters& registers, uint16_t error) {
 }
 
 // Which end of a host text too long for its room is lost: the front of a path, whose file
-// name is at its end, or the end of a command ("|lpr -P ..."), whose name is at its start.
+// name is at its end, or the end of a command ("|lpr -P ..."), whose name is at its start, or
+// of a reason, whose words are read from the start.
 enum class LostEnd { Front, Back };
 
-// `hostText` in code page 437 into the `room` bytes at `out`, NUL included,
-// losing its `lost` end to "..." when it is longer.
-void putShortened(const std::string& hostText, uint8_t* out, uint16_t room, LostEnd lost) {
-  constexpr std::string_view kCut = "...";
-  std::string text = hostTextToCp437(hostText);
-  const size_t fits = room - 1u;
-  if (text.size() > fits) {
-    const std::string_view mark = fits > kCut.size() ? kCut : "";
-    const size_t kept = fits - mark.size();
-    text = lost == LostEnd::Front ? std::string(mark) + text.substr(text.size() - kept)
-                                  : text.substr(0, kept) + std::string(mark);
+constexpr std::string_view kCut = "...";
+
+// `text` in `fits` bytes, losing its `lost` end to "..." when it is longer.
+std::string shortened(const std::string& text, size_t fits, LostEnd lost) {
+  if (text.size() <= fits) return text;
+  const std::string_view mark = fits > kCut.size() ? kCut : "";
+  const size_t kept = fits - mark.size();
+  return lost == LostEnd::Front ? std::string(mark) + text.substr(text.size() - kept)
+                                : text.substr(0, kept) + std::string(mark);
+}
+
+// "(s. 1, c. 5)" for "(sheet 1, cell 5)": each word of letters cut to its first.
+std::string initials(const std::string& words) {
+  std::string result;
+  for (size_t at = 0; at < words.size();) {
+    size_t end = at;
+    while (end < words.size() && std::isalpha(static_cast<unsigned char>(words[end])) != 0)
+      ++end;
+    if (end - at > 2) {
+      result += words.substr(at, 1) + ".";
+      at = end;
+    } else {
+      result += words[at++];
+    }
   }
+  return result;
+}
+
+// A file the last form went to, "folder/labels.pdf (sheet 1, cell 5)", in `fits` bytes: the file
+// name stays while anything else can go, first the folder's front, then the words of the
+// place in it, then the place.
+std::string shortenedFile(const std::string& text, size_t fits) {
+  if (text.size() <= fits) return text;
+  const size_t open = text.ends_with(')') ? text.rfind(" (") : std::string::npos;
+  const std::string path = text.substr(0, open);
+  const std::string place = open == std::string::npos ? "" : text.substr(open);
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (const std::string& kept : {place, initials(place), std::string()}) {
+    if (kept.size() > fits) continue;
+    const size_t room = fits - kept.size();
+    if (path.size() <= room) return path + kept;
+    if (name.size() + kCut.size() <= room) return shortened(path, room, LostEnd::Front) + kept;
+    if (name.size() <= room) return name + kept;
+  }
+  return shortened(name, fits, LostEnd::Front);
+}
+
+// `hostText` in code page 437 into the `room` bytes at `out`, NUL included, made to fit by
+// `shorten`.
+void putShortened(const std::string& hostText, uint8_t* out, uint16_t room,
+                  const std::function<std::string(const std::string&, size_t)>& shorten) {
+  const std::string text = shorten(hostTextToCp437(hostText), room - 1u);
   std::copy(text.begin(), text.end(), out);
   out[text.size()] = 0;
 }
@@ -190,6 +233,7 @@ void Machine::dos(InterruptRegisters& r) {
 void Machine::hostService(InterruptRegisters& r) {
   std::string text;
   LostEnd lost = LostEnd::Front;
+  bool file = false;
   switch (high(r.ax)) {
     case kDescribeDrive:
       if (drive(low(r.dx)) == nullptr) return fail(r, kErrorInvalidDrive);
@@ -198,7 +242,11 @@ void Machine::hostService(InterruptRegisters& r) {
     case kDescribeLastForm:
       text = printer_.lastForm();
       if (text.empty()) return fail(r, kErrorNoMoreFiles);
-      if (text.starts_with('|')) lost = LostEnd::Back;
+      if (text.starts_with('|')) {
+        lost = LostEnd::Back;
+      } else {
+        file = true;
+      }
       break;
     case kDescribeLastFormNotice:
       text = printer_.lastFormNotice();
@@ -208,13 +256,16 @@ void Machine::hostService(InterruptRegisters& r) {
       if (drive(low(r.dx)) == nullptr) return fail(r, kErrorInvalidDrive);
       text = drive(low(r.dx))->faultReason();
       if (text.empty()) return fail(r, kErrorNoMoreFiles);
+      lost = LostEnd::Back;
       break;
     default:
       return fail(r, kErrorInvalidFunction);
   }
   uint8_t* out = r.cx == 0 ? nullptr : memory_.resolve(r.es, r.di, r.cx);
   if (out == nullptr) return fail(r, kErrorInvalidData);
-  putShortened(text, out, r.cx, lost);
+  putShortened(text, out, r.cx, [&](const std::string& whole, size_t fits) {
+    return file ? shortenedFile(whole, fits) : shortened(whole, fits, lost);
+  });
 }
 
 void Machine::consoleOutput(uint8_t character) {

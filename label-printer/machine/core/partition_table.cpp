@@ -177,6 +177,9 @@ DiskFault readPartitions(const SectorSource& disk, std::vector<Partition>& parti
           fault != DiskFault::None) {
         return fault;
       }
+      // Listed too, so that asking for it is told what it is.
+      if (fitPartition(disk, slot + 1, false, start, doubleWord(entry, 12), partitions))
+        partitions.back().extended = true;
       continue;
     }
     fitPartition(disk, slot + 1, isFatType(type), start, doubleWord(entry, 12), partitions);

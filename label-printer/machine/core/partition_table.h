@@ -15,7 +15,8 @@ namespace tarvin {
 
 struct Partition {
   int number = 0;
-  bool fat = false;  // its type says FAT (or, in a GUID table, DOS-readable data)
+  bool fat = false;       // its type says FAT (or, in a GUID table, DOS-readable data)
+  bool extended = false;  // an MBR entry that holds the tables of the logical partitions
   uint64_t offset = 0;
   uint64_t size = 0;
 };

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <memory>
 
+#include "size_words.h"
+
 namespace tarvin {
 
 namespace {
@@ -61,7 +63,7 @@ std::string readArchive(const std::string& path, const char* type, size_t limit,
   const uint64_t sectors =
       uint64_t{geometry.dg_cylinders} * geometry.dg_heads * uint64_t{geometry.dg_sectors};
   if (sectorSize < 128 || sectorSize > 8192 || sectors == 0) return kNotRead;
-  if (sectors > limit / sectorSize) return "The image holds more than tarvin reads.";
+  if (sectors > limit / sectorSize) return "The image holds more than " + sizeInWords(limit) + ".";
   out.resize(sectors * sectorSize);
   for (uint64_t sector = 0; sector < sectors; ++sector) {
     if (dsk_lread(driver.get(), &geometry, out.data() + sector * sectorSize,

@@ -9,12 +9,17 @@
 #include <climits>
 #include <memory>
 
+#include "size_words.h"
+
 namespace tarvin {
 
 namespace {
 
-constexpr const char* kTooLarge = "The image unpacks to more than tarvin holds.";
 constexpr const char* kDamaged = "The compressed image is damaged.";
+
+std::string tooLarge(size_t limit) {
+  return "The image unpacks to more than " + sizeInWords(limit) + ".";
+}
 
 bool hasImageExtension(std::string name) {
   std::transform(name.begin(), name.end(), name.begin(),
@@ -37,7 +42,7 @@ bool isZip(std::span<const uint8_t> start) {
 
 std::string gunzip(std::span<const uint8_t> packed, size_t limit, std::vector<uint8_t>& out) {
   out.clear();
-  if (packed.size() > UINT_MAX) return kTooLarge;
+  if (packed.size() > UINT_MAX) return tooLarge(limit);
   z_stream stream{};
   // 15 + 16: a gzip header and trailer around the deflate stream.
   if (inflateInit2(&stream, 15 + 16) != Z_OK) return kDamaged;
@@ -52,7 +57,7 @@ std::string gunzip(std::span<const uint8_t> packed, size_t limit, std::vector<ui
     const int status = inflate(&stream, Z_NO_FLUSH);
     if (status != Z_OK && status != Z_STREAM_END) return kDamaged;
     const size_t made = chunk.size() - stream.avail_out;
-    if (out.size() + made > limit) return kTooLarge;
+    if (out.size() + made > limit) return tooLarge(limit);
     out.insert(out.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(made));
     if (status != Z_STREAM_END) continue;
     // Another member may follow, as gzip writes for files joined with cat;
@@ -92,7 +97,7 @@ std::string unzipImage(std::span<const uint8_t> packed, size_t limit, std::vecto
     const zip_int64_t got = zip_fread(file, chunk.data(), chunk.size());
     if (got < 0) return kDamaged;
     if (got == 0) break;
-    if (out.size() + static_cast<size_t>(got) > limit) return kTooLarge;
+    if (out.size() + static_cast<size_t>(got) > limit) return tooLarge(limit);
     out.insert(out.end(), chunk.begin(), chunk.begin() + got);
   }
   return "";

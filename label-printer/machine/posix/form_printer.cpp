@@ -1,5 +1,6 @@
 #include "form_printer.h"
 
+#include "lost_labels.h"
 #include "render_file.h"
 
 namespace tarvin {
@@ -32,8 +33,29 @@ PrinterStatus FormPrinter::deliverAll() {
 
 void FormPrinter::giveUp() {
   failureReport_ = deliveryError_;
+  keepLost(std::span(printer_.pages()).subspan(settled_), nextCell());
   undelivered_.reset();
   settled_ = printer_.pages().size();
+}
+
+void FormPrinter::keepLost(std::span<const render::Page> labels, size_t firstCell) {
+  if (lost_.empty()) lostFirstCell_ = firstCell;
+  lost_.insert(lost_.end(), labels.begin(), labels.end());
+}
+
+PrintingEnd FormPrinter::finish() {
+  close();
+  PrintingEnd end;
+  for (size_t start = 0; start < failureReport_.size();) {
+    const size_t feed = failureReport_.find('\n', start);
+    const size_t next = feed == std::string::npos ? failureReport_.size() : feed + 1;
+    end.messages.push_back(failureReport_.substr(start, next - start));
+    start = next;
+  }
+  if (!lost_.empty())
+    end.messages.push_back(saveLostLabels(lost_, sheet_, lostFirstCell_, options_));
+  end.lost = !end.messages.empty();
+  return end;
 }
 
 }  // namespace tarvin

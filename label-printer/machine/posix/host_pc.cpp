@@ -94,13 +94,13 @@ int HostPc::run(void (*program)(Pc&)) {
   // no separate full-screen mode to leave.
   terminal_->show(machine_->screen());
   terminal_->restore();
-  printer_->close();
-  if (!printer_->failureReport().empty()) {
-    std::fprintf(stderr, "tarvin: %s", printer_->failureReport().c_str());
-  }
+  const PrintingEnd printing = printer_->finish();
+  for (const std::string& message : printing.messages)
+    std::fprintf(stderr, "tarvin: %s", message.c_str());
   // A program that returns instead of calling function 4Ch ends as through
-  // INT 20h, with status 0.
-  return status.value_or(0);
+  // INT 20h, with status 0; a label that was asked for and lost makes it 1.
+  const int programStatus = status.value_or(0);
+  return printing.lost && programStatus == 0 ? 1 : programStatus;
 }
 
 }  // namespace tarvin

@@ -24,10 +24,11 @@ class HostPc {
   ~HostPc();
 
   // Runs `program` on the machine until it ends and returns its exit
-  // status. Then the terminal is given back, a print command has read
-  // everything, and a printer failure that lost a label (a print command
-  // that failed, a file that could not be written) is reported on standard
-  // error.
+  // status, or 1 when a label it printed was lost. Then the terminal is given
+  // back, a print command has read everything, and a printer failure that lost
+  // a label (a print command that failed, a file that could not be written, a
+  // queue that refused it) is reported on standard error, with the PDF that
+  // keeps the labels that could not be delivered (HostPrinter::finish).
   int run(void (*program)(Pc&));
 
  private:

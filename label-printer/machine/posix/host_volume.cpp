@@ -178,7 +178,9 @@ class HostVolume final : public Volume {
       return DiskFault::UnknownMedium;
     }
     if (!chosen->fat) {
-      faultReason_ = "Partition " + asked + " is not a FAT partition.";
+      faultReason_ =
+          "Partition " + asked +
+          (chosen->extended ? " is extended, not a FAT one." : " is not a FAT partition.");
       return DiskFault::UnknownMedium;
     }
     partition_ = *chosen;

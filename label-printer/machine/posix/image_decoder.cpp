@@ -17,6 +17,7 @@
 #include "archive_image.h"
 #include "compressed_image.h"
 #include "flux_capture.h"
+#include "size_words.h"
 
 // Sanitizers reserve far more address space than any limit would allow.
 #if defined(__SANITIZE_ADDRESS__)
@@ -101,7 +102,7 @@ std::string readWhole(const std::string& path, std::vector<uint8_t>& bytes) {
     if (got <= 0 || bytes.size() + static_cast<size_t>(got) > kMostDecodedBytes) {
       ::close(descriptor);
       if (got < 0) return kNotDecoded;
-      return got == 0 ? "" : "The image is larger than tarvin reads.";
+      return got == 0 ? "" : "The image is larger than " + sizeInWords(kMostDecodedBytes) + ".";
     }
     bytes.insert(bytes.end(), chunk, chunk + got);
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "discarded_write_signals.h"
+#include "lost_labels.h"
 
 namespace tarvin {
 namespace {
@@ -169,6 +170,29 @@ void PrinterPort::close() {
 }
 
 PrinterStatus PrinterPort::write(uint8_t byte) {
+  // A byte that met a fault and is not offered again was dropped: its label is not whole.
+  const bool again = faulted_ && *faulted_ == byte;
+  if (faulted_ && !again) dropFaulted();
+  if (!again && drawing_) drawing_ = drawn_.feed({&byte, 1});
+  const PrinterStatus status = offer(byte);
+  if (status == PrinterStatus::Ok) {
+    faulted_.reset();
+  } else {
+    faulted_ = byte;
+    faultedPage_.reset();
+    if (!drawn_.pages().empty()) faultedPage_ = drawn_.pages().size() - 1;
+  }
+  return status;
+}
+
+void PrinterPort::dropFaulted() {
+  labelDropped_ = true;
+  if (faultedPage_ && (lostPages_.empty() || lostPages_.back() != *faultedPage_))
+    lostPages_.push_back(*faultedPage_);
+  faulted_.reset();
+}
+
+PrinterStatus PrinterPort::offer(uint8_t byte) {
   if (command_ > 0 && fd_ < 0) {
     // The command of the last form is still at work on it: this is the form
     // feed offered again after "not ready".
@@ -179,7 +203,10 @@ PrinterStatus PrinterPort::write(uint8_t byte) {
       return status;
     }
   }
-  if (fd_ < 0 && !open()) return PrinterStatus::NotReady;
+  if (fd_ < 0 && !open()) {
+    faultReason_ = std::strerror(errno);
+    return PrinterStatus::NotReady;
+  }
   const auto deadline = std::chrono::steady_clock::now() + busyTimeout_;
   for (;;) {
     ssize_t written;
@@ -207,6 +234,7 @@ PrinterStatus PrinterPort::write(uint8_t byte) {
       }
       return PrinterStatus::WriteFault;
     }
+    faultReason_ = std::strerror(error);
     if (error == ENOSPC || error == EFBIG) return PrinterStatus::OutOfPaper;
     close();
     if (error == EBUSY || error == ENODEV || error == ENXIO) return PrinterStatus::NotReady;
@@ -220,6 +248,26 @@ PrinterStatus PrinterPort::write(uint8_t byte) {
   }
   formFed_ = true;
   return PrinterStatus::Ok;
+}
+
+PrintingEnd PrinterPort::finish() {
+  close();
+  if (faulted_) dropFaulted();
+  PrintingEnd end;
+  if (!failureReport_.empty()) {
+    end.messages.push_back(failureReport_);
+  } else if (labelDropped_) {
+    end.messages.push_back("a label did not reach " + target_ + " whole" +
+                           (faultReason_.empty() ? "" : ": " + faultReason_) + "\n");
+  }
+  if (drawing_ && !lostPages_.empty()) {
+    std::vector<render::Page> lost;
+    for (const size_t page : lostPages_)
+      lost.push_back(drawn_.pages()[page]);
+    end.messages.push_back(saveLostLabels(lost, std::nullopt, 1, render::RenderOptions{}));
+  }
+  end.lost = !end.messages.empty();
+  return end;
 }
 
 std::string PrinterPort::lastForm() const {

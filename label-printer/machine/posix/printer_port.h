@@ -16,8 +16,12 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "escp_printer.h"
 #include "host_printer.h"
 
 namespace tarvin {
@@ -40,8 +44,13 @@ class PrinterPort : public HostPrinter {
   // How the last print command that failed ended and the last lines of its
   // error output; empty when none did.
   const std::string& failureReport() const override { return failureReport_; }
+  // Also tells of a label of which the target did not take every byte, and saves the labels
+  // given up so (a print command's that failed too) to a PDF.
+  PrintingEnd finish() override;
 
  private:
+  // Hands `byte` to the target.
+  PrinterStatus offer(uint8_t byte);
   bool open();
   bool startCommand();
   // Ends the command's input and waits for it, at most `limit` (negative:
@@ -61,6 +70,18 @@ class PrinterPort : public HostPrinter {
   std::string errorTail_;   // the end of what it wrote there
   bool formFed_ = false;    // a form feed has reached the target
   std::string failureReport_;
+  // Notes that the byte the target did not take was given up, and with it its label.
+  void dropFaulted();
+
+  std::optional<uint8_t> faulted_;     // the byte the target did not take, until it does
+  std::optional<size_t> faultedPage_;  // the page of drawn_ it was on
+  bool labelDropped_ = false;          // a byte of a label was given up
+  std::string faultReason_;            // why the target last did not take a byte
+  // The bytes laid out as the printer prints them, for the labels given up: these are drawn
+  // into a PDF at the end (lost_labels.h). False once there is more than can be drawn.
+  render::EscpPrinter drawn_;
+  bool drawing_ = true;
+  std::vector<size_t> lostPages_;  // of drawn_, in order
 };
 
 }  // namespace tarvin

@@ -37,6 +37,24 @@ std::string customMedia(double width, double height) {
   return media;
 }
 
+// How long a scheduler that is there takes at most to answer a connection.
+constexpr int kAnswerMilliseconds = 3000;
+
+// "no print scheduler answers at ADDRESS; start one with: ..." when none does at the address
+// CUPS_SERVER and the user's settings name, else empty.
+std::string absentScheduler() {
+  const char* server = cupsServer();
+  http_t* connection = httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                    kAnswerMilliseconds, nullptr);
+  if (connection != nullptr) {
+    httpClose(connection);
+    return "";
+  }
+  const std::string address =
+      server[0] == '/' ? server : std::string(server) + ":" + std::to_string(ippPort());
+  return "no print scheduler answers at " + address + "; start one with: systemctl start cups";
+}
+
 struct Destination {
   explicit Destination(const std::string& queue)
       : dest(cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.empty() ? nullptr : queue.c_str(),
@@ -58,7 +76,7 @@ struct Destination {
 
 QueuePrinter::QueuePrinter(std::string queue, std::optional<SheetChoice> sheet,
                            render::RenderLimits limits)
-    : FormPrinter(limits), queue_(std::move(queue)), sheet_(std::move(sheet)) {
+    : FormPrinter(limits, std::move(sheet)), queue_(std::move(queue)) {
   if (sheet_) sheetStart_ = sheet_->start;
   shownQueue_ = queue_.empty() ? "the default queue" : queue_;
 }
@@ -82,6 +100,10 @@ PrinterStatus QueuePrinter::deliver() {
     ++settled_;
   }
   return PrinterStatus::Ok;
+}
+
+size_t QueuePrinter::nextCell() const {
+  return sheet_ ? sheetStart_ + onSheet_.size() : 1;
 }
 
 size_t QueuePrinter::cellsPerSheet() const {
@@ -124,7 +146,9 @@ PrinterStatus QueuePrinter::sendJob(const std::vector<uint8_t>& pdf, double widt
   cupsSetServer(nullptr);
   const Destination destination(queue_);
   if (destination.dest == nullptr) {
-    deliveryError_ = "cannot print to " + shownQueue_ + ": " + cupsLastErrorString() + "\n";
+    const std::string absent = absentScheduler();
+    deliveryError_ = "cannot print to " + shownQueue_ + ": " +
+                     (absent.empty() ? cupsLastErrorString() : absent) + "\n";
     return PrinterStatus::NotReady;
   }
   const std::string name = destination.dest->name;
@@ -154,7 +178,9 @@ PrinterStatus QueuePrinter::sendJob(const std::vector<uint8_t>& pdf, double widt
   sent = sent && cupsFinishDocument(CUPS_HTTP_DEFAULT, name.c_str()) == IPP_STATUS_OK;
   if (!sent) {
     const ipp_status_t status = cupsLastError();
-    deliveryError_ = "cannot print to " + name + ": " + cupsLastErrorString() + "\n";
+    const std::string absent = absentScheduler();
+    deliveryError_ =
+        "cannot print to " + name + ": " + (absent.empty() ? cupsLastErrorString() : absent) + "\n";
     if (job != 0) cupsCancelJob2(CUPS_HTTP_DEFAULT, name.c_str(), job, 0);
     return notReady(status) ? PrinterStatus::NotReady : PrinterStatus::WriteFault;
   }
@@ -197,6 +223,7 @@ void QueuePrinter::close() {
     failureReport_ += "the sheet of " + std::to_string(onSheet_.size()) +
                       (onSheet_.size() == 1 ? " label" : " labels") +
                       " was not printed: " + deliveryError_;
+    keepLost(onSheet_, sheetStart_);
     onSheet_.clear();
   }
 }

@@ -39,6 +39,7 @@ class QueuePrinter : public FormPrinter {
  private:
   PrinterStatus deliver() override;
   std::string cannotReach() const override { return "cannot print to " + shownQueue_; }
+  size_t nextCell() const override;
   // Sends `labels` on the current sheet (or each alone without a sheet) as one job.
   PrinterStatus sendSheet();
   PrinterStatus sendLabel(const render::Page& label);
@@ -46,7 +47,6 @@ class QueuePrinter : public FormPrinter {
   size_t cellsPerSheet() const;
 
   std::string queue_;
-  std::optional<SheetChoice> sheet_;
   std::vector<render::Page> onSheet_;  // the labels on the sheet not yet sent
   size_t sheetStart_ = 1;              // the cell its first label is in
   std::string shownQueue_;             // the destination's name as the scheduler gives it

@@ -42,7 +42,7 @@ PrinterStatus faultOf(int error) {
 
 RenderingPrinter::RenderingPrinter(std::string target, render::RenderLimits limits,
                                    std::optional<SheetChoice> sheet)
-    : FormPrinter(limits), target_(std::move(target)), sheet_(std::move(sheet)) {
+    : FormPrinter(limits, std::move(sheet)), target_(std::move(target)) {
   // Every PDF page drawn takes and frees the compressor's buffers. Handing that memory back
   // to the system each time, with the address-space flushes it brings, costs several times
   // the drawing once a run has tens of labels (100 ms instead of 17 for the 100th).
@@ -89,6 +89,11 @@ bool RenderingPrinter::writeSheets(size_t firstNew, std::string& error) const {
   }
   return render::writeSheets(delivered_, sheet_->stock, plan, target_, options_, error,
                              plan.labels[firstNew].sheet);
+}
+
+size_t RenderingPrinter::nextCell() const {
+  if (!sheet_) return 1;
+  return (sheet_->start - 1 + delivered_.size()) % render::cellsInOrder(sheet_->stock).size() + 1;
 }
 
 std::string RenderingPrinter::lastForm() const {

@@ -38,11 +38,11 @@ class RenderingPrinter : public FormPrinter {
   // Writes the completed forms not yet in the file, with those that are.
   PrinterStatus deliver() override;
   std::string cannotReach() const override { return "cannot write " + target_; }
+  size_t nextCell() const override;
   // Writes the labels onto the sheets, the images from the sheet of label `firstNew` on.
   bool writeSheets(size_t firstNew, std::string& error) const;
 
   std::string target_;
-  std::optional<SheetChoice> sheet_;
   std::vector<render::Page> delivered_;  // the pages in the file
 };
 

@@ -13,7 +13,13 @@ namespace tarvin {
 bool sheetFromEnvironment(std::optional<SheetChoice>& sheet, std::string& error) {
   sheet.reset();
   const char* name = std::getenv("TARVIN_SHEET");
-  if (name == nullptr || *name == '\0') return true;
+  const char* start = std::getenv("TARVIN_SHEET_START");
+  if (name == nullptr || *name == '\0') {
+    if (start == nullptr || *start == '\0') return true;
+    error = "TARVIN_SHEET_START: '" + std::string(start) +
+            "' is a cell of label stock, but TARVIN_SHEET names none";
+    return false;
+  }
   std::vector<render::LabelStock> stocks;
   if (!render::readLabelStocks(render::templatesFolder(), stocks, error)) return false;
   const render::LabelStock* stock = render::findStock(stocks, name);
@@ -23,7 +29,7 @@ bool sheetFromEnvironment(std::optional<SheetChoice>& sheet, std::string& error)
   }
   SheetChoice choice{*stock, 1};
   const size_t cells = render::cellsInOrder(*stock).size();
-  if (const char* start = std::getenv("TARVIN_SHEET_START"); start != nullptr && *start != '\0') {
+  if (start != nullptr && *start != '\0') {
     const std::string_view text(start);
     const auto [end, problem] =
         std::from_chars(text.data(), text.data() + text.size(), choice.start);

@@ -16,8 +16,8 @@ struct SheetChoice {
 };
 
 // The stock of TARVIN_SHEET, none when it is not set. False with `error` set when the
-// database cannot be read, names no such stock (the close names are told) or the start is
-// not one of its cells.
+// database cannot be read, names no such stock (the close names are told), the start is
+// not one of its cells, or there is a start without a stock.
 bool sheetFromEnvironment(std::optional<SheetChoice>& sheet, std::string& error);
 
 }  // namespace tarvin

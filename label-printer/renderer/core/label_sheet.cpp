@@ -84,6 +84,9 @@ SheetPlan planSheets(const LabelStock& stock, std::span<const LabelSize> labels,
   for (size_t i = 0; i < labels.size(); ++i) {
     const LabelSize label = labels[i];
     double scale = fitScale(stock, label);
+    // Scaled down, a label keeps to the cell's margin all round.
+    if (scale < 1 && along > 2 * margin && across > 2 * margin)
+      scale = std::min((along - 2 * margin) / label.width, (across - 2 * margin) / label.height);
     if (scale < 1 && !fit) {
       plan.labels.clear();
       plan.error = "a label of " + sizeInInches(label.width, label.height) +

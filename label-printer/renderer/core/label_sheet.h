@@ -6,7 +6,8 @@
 // cells ordered by position on the paper, row by row, whatever layout they come from.
 //
 // A label stands at actual size in its cell: horizontally at the cell's markup margin (or
-// centred, where the label is wider than the cell less its margins), vertically centred.
+// centred, where the label is wider than the cell less its margins), vertically centred. A
+// label scaled down to a smaller cell is made to fit inside the margin all round.
 // On a roll (isRoll) the label is turned a quarter turn
 // clockwise to run along the roll, its top towards the paper's right edge; the same rule holds
 // with the label's width along the roll.

@@ -83,17 +83,41 @@ bool namesStock(std::string_view name, const LabelStock& stock) {
   return normalized(name) == normalized(stockName(stock));
 }
 
+namespace {
+
+// The stocks whose part number is `name`, one of each name.
+std::vector<const LabelStock*> partsNamed(const std::vector<LabelStock>& stocks,
+                                          std::string_view name) {
+  const std::string wanted = normalized(name);
+  std::vector<const LabelStock*> found;
+  for (const LabelStock& stock : stocks) {
+    if (wanted.empty() || normalized(stock.part) != wanted) continue;
+    if (std::none_of(found.begin(), found.end(), [&](const LabelStock* other) {
+          return stockName(*other) == stockName(stock);
+        })) {
+      found.push_back(&stock);
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
 const LabelStock* findStock(const std::vector<LabelStock>& stocks, std::string_view name) {
   const auto found = std::find_if(stocks.begin(), stocks.end(), [name](const LabelStock& stock) {
     return namesStock(name, stock);
   });
-  return found == stocks.end() ? nullptr : &*found;
+  if (found != stocks.end()) return &*found;
+  // A bare part number names the one stock that has it.
+  const std::vector<const LabelStock*> parts = partsNamed(stocks, name);
+  return parts.size() == 1 ? parts.front() : nullptr;
 }
 
 std::string unknownStockMessage(std::string_view name, const std::vector<LabelStock>& stocks) {
-  std::string message = "unknown label stock '";
+  const bool several = partsNamed(stocks, name).size() > 1;
+  std::string message = several ? "'" : "unknown label stock '";
   message += name;
-  message += "'";
+  message += several ? "' is the part number of several makers" : "'";
   const std::vector<std::string> close = closeNames(name, stocks);
   for (size_t i = 0; i < close.size(); ++i)
     message += (i == 0 ? "; close names: " : ", ") + close[i];
@@ -106,6 +130,11 @@ std::vector<std::string> closeNames(std::string_view name, const std::vector<Lab
   // A few edits: two for a short name, a quarter of the letters for a longer one.
   const size_t allowed = std::max<size_t>(2, wanted.size() / 4);
   std::vector<std::pair<size_t, std::string>> close;
+  // Every maker's stock of that part number comes first, however many there are.
+  const std::vector<const LabelStock*> parts = partsNamed(stocks, name);
+  for (const LabelStock* stock : parts)
+    close.emplace_back(0, stockName(*stock));
+  most = std::max(most, parts.size());
   for (const LabelStock& stock : stocks) {
     std::string candidate = stockName(stock);
     const std::string plain = normalized(candidate);

@@ -164,6 +164,12 @@ TEST_F(TarvinRender, PlacesLabelsOnTheSheetOrRollNamed) {
   EXPECT_EQ(later.status, 0);
   EXPECT_EQ(later.output + later.errors, "");
 
+  // A part number alone names the one stock that has it.
+  const ProgramRun part = sheetRun({"--sheet", "5161", "labels.prn", "part.pdf"});
+  EXPECT_EQ(part.status, 0);
+  EXPECT_EQ(part.output + part.errors, "");
+  EXPECT_EQ(pdfInfo(scratch_ / "part.pdf").width, 612);
+
   const ProgramRun roll = sheetRun({"--sheet", "BROTHER DK-1201", "labels.prn", "roll.pdf"});
   EXPECT_EQ(roll.status, 0);
   info = pdfInfo(scratch_ / "roll.pdf");
@@ -171,7 +177,8 @@ TEST_F(TarvinRender, PlacesLabelsOnTheSheetOrRollNamed) {
   EXPECT_EQ(info.width, 82);
   EXPECT_EQ(info.height, 255);
 
-  EXPECT_EQ(files(), (Words{"labels.prn", "later-1.png", "later-2.png", "roll.pdf", "sheet.pdf"}));
+  EXPECT_EQ(files(), (Words{"labels.prn", "later-1.png", "later-2.png", "part.pdf", "roll.pdf",
+                            "sheet.pdf"}));
 }
 
 TEST_F(TarvinRender, StockThatDoesNotTakeTheLabelsIsRefusedWithNoFile) {
@@ -183,6 +190,9 @@ TEST_F(TarvinRender, StockThatDoesNotTakeTheLabelsIsRefusedWithNoFile) {
   const Case cases[] = {
       {{"--sheet", "Avery 5116", "labels.prn", "out.pdf"},
        "unknown label stock 'Avery 5116'; close names: "},
+      // Herma's and Avery's: several makers have the part.
+      {{"--sheet", "5095", "labels.prn", "out.pdf"},
+       "'5095' is the part number of several makers; close names: Avery 5095, Herma 5095\n"},
       {{"--sheet", "Avery 5161", "--start=21", "labels.prn", "out.pdf"},
        "--start 21 is not a cell of Avery 5161, which has 20 cells"},
       {{"--sheet", "Avery 5160", "labels.prn", "out.pdf"},
@@ -237,6 +247,12 @@ TEST_F(TarvinRender, ListsTheStockThatHoldsTheLabel) {
   EXPECT_NE(small.output.find("(needs --fit)"), std::string::npos) << small.output;
   const ProgramRun roll = list({"--list-sheets", "dk-1201"});
   EXPECT_NE(roll.output.find("roll"), std::string::npos) << roll.output;
+
+  const ProgramRun none = list({"--list-sheets", "nosuchword"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.output, "");
+  EXPECT_EQ(none.errors,
+            "tarvin-render: no label stock that holds the label matches 'nosuchword'\n");
 
   const ProgramRun all = list({"--list-sheets"});
   EXPECT_EQ(all.status, 0);

@@ -28,6 +28,8 @@ int listSheets(const RenderCommand& command) {
   if (!readLabelStocks(templatesFolder(), stocks, error)) return report(error, 1);
   const LabelSize label{command.options.pageWidthInches * kPointsPerInch, kPointsPerInch};
   const std::string listing = sheetListing(stocks, command.listWord, label);
+  if (listing.empty() && !command.listWord.empty())
+    return report("no label stock that holds the label matches '" + command.listWord + "'", 1);
   if (std::fwrite(listing.data(), 1, listing.size(), stdout) != listing.size() ||
       std::fflush(stdout) != 0) {
     return report("cannot write the list", 1);

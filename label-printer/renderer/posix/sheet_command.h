@@ -8,7 +8,8 @@
 
 namespace tarvin::render {
 
-// Lists the stock that holds a label of the command's page width by one inch.
+// Lists the stock that holds a label of the command's page width by one inch; 1 when none
+// matches the command's word.
 int listSheets(const RenderCommand& command);
 
 // Writes the pages of `printer` onto the command's sheet: 2 for an unknown stock or labels

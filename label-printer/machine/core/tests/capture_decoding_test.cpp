@@ -147,7 +147,7 @@ TEST(SectorGatheringTest, TheDiskIsWhatTheIdsSayWithEachUnreadSectorNamed) {
   EXPECT_EQ(describeBadSector(expected[0], 2, 6), "CRC error: C 1 H 0 S 1, 2 of 6 bad");
   EXPECT_EQ(describeBadSector(BadSector{0, 79, 1, 18, DiskFault::SectorNotFound}, 2880, 2880),
             "Not found: C 79 H 1 S 18, 2880 of 2880 bad");
-  EXPECT_EQ(gathering.finish(4 * 512, disk), "The capture holds more than tarvin reads.");
+  EXPECT_EQ(gathering.finish(4 * 512, disk), "The capture holds more than 2 KB.");
   EXPECT_EQ(SectorGathering().finish(1 << 20, disk), "No sector of the capture could be read.");
 }
 

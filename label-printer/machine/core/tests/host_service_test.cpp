@@ -58,7 +58,7 @@ TEST_F(HostService, TellsWhyADriveCouldNotBeReadWhenTheVolumeKnows) {
   machine.setDrive('C', std::make_unique<FakeVolume>(other), "other.img");
   disk.faultReason = "Partition 3 is not a FAT partition.";
   EXPECT_EQ(ask(kDescribeDriveFault, 0, 43), "Partition 3 is not a FAT partition.");
-  EXPECT_EQ(ask(kDescribeDriveFault, 0, 12), "...rtition.");  // 11 and the NUL
+  EXPECT_EQ(ask(kDescribeDriveFault, 0, 12), "Partitio...");  // 11 and the NUL: read from the start
   EXPECT_EQ(ask(kDescribeDriveFault, 1, 43), "(carry)");      // no B:
   EXPECT_EQ(ask(kDescribeDriveFault, 2, 43), "(carry)");      // nothing to add
 }
@@ -69,7 +69,24 @@ TEST_F(HostService, TellsWhereTheLastFormWentOnceThereIsOne) {
   for (char c : std::string("label\r\n\f"))
     dos(0x0500, {.dx = static_cast<uint8_t>(c)});
   EXPECT_EQ(ask(kDescribeLastForm, 0, 40), "labels.pdf (page 1)");
-  EXPECT_EQ(ask(kDescribeLastForm, 0, 12), "...(page 1)");
+  // The file name stays: the folder goes first, then the words of the place, then the place.
+  machine.setPrinterName("/home/someone/labels/2024/labels.pdf");
+  struct Case {
+    uint16_t room;
+    std::string text;
+  };
+  const Case cases[] = {
+      {60, "/home/someone/labels/2024/labels.pdf (page 1)"},
+      {30, "...s/2024/labels.pdf (page 1)"},  // 29 and the NUL
+      {20, "labels.pdf (page 1)"},
+      {18, "labels.pdf (p. 1)"},
+      {11, "labels.pdf"},
+      {8, "....pdf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.room);
+    EXPECT_EQ(ask(kDescribeLastForm, 0, c.room), c.text);
+  }
   // A command keeps its name, at its start, and loses its end instead.
   machine.setPrinterName("|lpr -P the-label-printer-in-the-office");
   EXPECT_EQ(ask(kDescribeLastForm, 0, 60), "|lpr -P the-label-printer-in-the-office (page 1)");

@@ -166,7 +166,7 @@ TEST_F(DiskFormatsTest, PartitionedDisksReadTheirFirstFatPartitionOrTheOneChosen
       {mbr, 5, "LOGIC5     "},
       {mbr, 6, "LOGIC6     "},
       {mbr, 1, "fault 7: Partition 1 is not a FAT partition."},
-      {mbr, 3, "fault 7: The disk has no partition 3."},  // the extended one holds tables
+      {mbr, 3, "fault 7: Partition 3 is extended, not a FAT one."},  // it holds tables
       {mbr, 4, "fault 7: Partition 4 holds no FAT volume."},
       {mbr, 7, "fault 7: The disk has no partition 7."},
       {mbr, -1, "fault 7: The partition number is not valid."},
@@ -327,7 +327,7 @@ TEST(CompressedImage, UnpacksNoMoreThanItsLimit) {
   std::vector<uint8_t> out;
   EXPECT_EQ(gunzip(gz, 100000, out), "");
   EXPECT_EQ(out, std::vector<uint8_t>(100000, 0));
-  EXPECT_EQ(gunzip(gz, 99999, out), "The image unpacks to more than tarvin holds.");
+  EXPECT_EQ(gunzip(gz, 99999, out), "The image unpacks to more than 97 KB.");
 }
 
 }  // namespace

@@ -192,6 +192,10 @@ TEST_F(QueuePrinterTest, AQueueNotThereOrNotTakingJobsIsNotReadyUntilItIs) {
   QueuePrinter absent("labels");
   EXPECT_EQ(print(absent, label(1)), PrinterStatus::NotReady);
   EXPECT_EQ(absent.lastFormNotice(), "");
+  absent.close();
+  EXPECT_EQ(absent.failureReport(), "cannot print to labels: no print scheduler answers at " +
+                                        scratch_ / "nothing.sock" +
+                                        "; start one with: systemctl start cups\n");
 }
 
 TEST_F(QueuePrinterTest, AJobTheSchedulerRefusesIsAWriteFault) {

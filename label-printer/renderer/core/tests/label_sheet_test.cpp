@@ -104,10 +104,12 @@ TEST(LabelSheet, ACellSmallerThanTheLabelTakesItOnlyScaledDown) {
   const SheetPlan fitted = planSheets(small, labels(2), 1, true);
   ASSERT_EQ(fitted.error, "");
   ASSERT_EQ(fitted.labels.size(), 2u);
-  // 189 x 54 pt: no room for the margins, so centred both ways.
-  EXPECT_DOUBLE_EQ(fitted.labels[1].scale, 0.75);
-  EXPECT_DOUBLE_EQ(fitted.labels[1].x, 13.5 + 198);
-  EXPECT_DOUBLE_EQ(fitted.labels[1].y, 36 + 9);
+  // Inside the 4.5 pt margin: 180 pt wide (189 less both margins), at the margin, and
+  // centred in the height.
+  const double scale = 180.0 / 252;
+  EXPECT_DOUBLE_EQ(fitted.labels[1].scale, scale);
+  EXPECT_DOUBLE_EQ(fitted.labels[1].x, 13.5 + 198 + 4.5);
+  EXPECT_DOUBLE_EQ(fitted.labels[1].y, 36 + (72 - 72 * scale) / 2);
 }
 
 TEST(LabelSheet, ARollTakesOneLabelPerPageTurnedAlongIt) {

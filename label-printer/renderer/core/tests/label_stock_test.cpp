@@ -91,5 +91,15 @@ TEST(LabelStock, AnUnknownNameIsToldUpToFiveCloseNamesClosestFirst) {
   EXPECT_EQ(unknownStockMessage("Zweckform 3490", stocks), "unknown label stock 'Zweckform 3490'");
 }
 
+TEST(LabelStock, ABarePartNumberNamesTheOneStockOfItOrListsEveryMakersAsCloseNames) {
+  const std::vector<LabelStock> stocks{named("Avery", "5161"), named("Avery", "5095"),
+                                       named("Herma", "5095"), named("Avery", "5160")};
+  EXPECT_EQ(findStock(stocks, "5161"), &stocks[0]);
+  EXPECT_EQ(findStock(stocks, "5095"), nullptr);
+  EXPECT_EQ(unknownStockMessage("5095", stocks),
+            "'5095' is the part number of several makers; close names: Avery 5095, Herma 5095");
+  EXPECT_EQ(findStock(stocks, "516"), nullptr);  // a part is named whole
+}
+
 }  // namespace
 }  // namespace tarvin::render
