@@ -140,8 +140,8 @@ TEST_F(TovrikHostileTree, EveryWayChangesExactlyTheListedFiles) {
     for (const Way& way : ways) {
       for (const Action& action : actions) {
         SCOPED_TRACE(std::string(kind.name) + " list, " + way.name + ", " + action.name);
-        const fs::path mine = scratch / ("t" + std::to_string(run));
-        const fs::path reference = scratch / ("r" + std::to_string(run++));
+        const fs::path mine = scratch / std::string("t").append(std::to_string(run));
+        const fs::path reference = scratch / std::string("r").append(std::to_string(run++));
         std::vector<std::string> all = withNewline;
         const std::vector<std::string> bystanders = Bystanders();
         all.insert(all.end(), bystanders.begin(), bystanders.end());

@@ -517,7 +517,7 @@ class TovrikJobs : public TovrikProgram {
   bool Started(const std::vector<const char*>& lines) const {
     return dostest::waitFor([&] {
       for (const char* line : lines) {
-        if (!Exists(("s" + std::string(line)).c_str())) return false;
+        if (!Exists(std::string("s").append(line).c_str())) return false;
       }
       return true;
     });

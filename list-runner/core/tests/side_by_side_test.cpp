@@ -90,7 +90,7 @@ TEST_F(TovrikSideBySide, EachOutputIsHandedOverOnceAllBeforeItHaveEnded) {
 TEST_F(TovrikSideBySide, TheWindowNeverHoldsMoreThanTheCommandsAskedFor) {
   std::string list;
   for (int i = 0; i < 40; ++i)
-    list += "f" + std::to_string(i) + "\r\n";
+    list.append("f").append(std::to_string(i)).append("\r\n");
   dos.standardInput.bytes = list;
   for (Ticket t = 40; t-- > 0;)
     pool.endOrder.push_back(t);  // the latest started always ends first
@@ -105,7 +105,7 @@ TEST_F(TovrikSideBySide, TheWindowNeverHoldsMoreThanTheCommandsAskedFor) {
 TEST_F(TovrikSideBySide, OutputsWaitingForASlowCommandAreHeldWithinBounds) {
   std::string list;
   for (int i = 0; i < 600; ++i)
-    list += "f" + std::to_string(i) + "\r\n";
+    list.append("f").append(std::to_string(i)).append("\r\n");
   dos.standardInput.bytes = list;
   // The first command of every stretch ends last: the others end and wait for it.
   for (Ticket t = 1; t < 600; ++t)
@@ -188,7 +188,7 @@ TEST(TovrikSideBySideBreak, CtrlBreakStopsEveryRunningCommandAndDropsTheirOutput
 TEST_F(TovrikSideBySide, CtrlBreakWhileTheListIsReadStopsTheCommandsStarted) {
   std::string list;
   for (int i = 0; i < 30; ++i)
-    list += "f" + std::to_string(i) + "\r\n";
+    list.append("f").append(std::to_string(i)).append("\r\n");
   dos.files["l"].bytes = list;
   dos.files["l"].readFailsAt = 128;  // the second block
   dos.files["l"].readError = DosError::Interrupted;
