@@ -85,6 +85,12 @@ class HostVolume final : public Volume {
 
   std::string faultReason() const override { return faultReason_; }
 
+  std::string readAs() const override {
+    if (directory_) return "folder";
+    if (!partition_) return format_;
+    return format_ + ", partition " + std::to_string(partition_->number);
+  }
+
  private:
   // `fault`, with the bad sector of a capture that raised it named for the user.
   DiskFault withSector(DiskFault fault) {
@@ -141,6 +147,7 @@ class HostVolume final : public Volume {
   // Raw sectors are read where they are; other images are decoded into
   // decoded_ once for as long as they stay the same.
   DiskFault decode(const ImageFile& image) {
+    format_ = imageFormatOf(hostPath_, image.identity().bootSector);
     switch (imageKindOf(hostPath_, image.identity().bootSector, faultReason_)) {
       case ImageKind::Raw:
         return DiskFault::None;
@@ -200,6 +207,7 @@ class HostVolume final : public Volume {
   std::unique_ptr<DecodedImage> decoded_;      // its sectors, when it is not raw
   std::optional<Partition> partition_;         // where in them, on a partitioned disk
   std::string faultReason_;
+  std::string format_;  // what the image file is stored as
 };
 
 }  // namespace
