@@ -1,7 +1,5 @@
 // tarvin-batch: a diskette label for every disk image of a collection, as tarvin prints it for
 // the image in drive A:, and a catalogue of what each holds.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -11,7 +9,8 @@
 #include "batch_command.h"
 #include "batch_session.h"
 #include "catalogue.h"
-#include "file_digest.h"
+#include "digests_ahead.h"
+#include "form_printer.h"
 #include "host_clock.h"
 #include "host_volume.h"
 #include "image_collection.h"
@@ -30,14 +29,6 @@ int usageError(const std::string& message) {
   std::fprintf(stderr, "tarvin-batch: %s\nTry 'tarvin-batch --help' for more information.\n",
                message.c_str());
   return 2;
-}
-
-// The digest of a regular file or device; a capture folder has none.
-std::string digestOf(const std::string& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return "";
-  std::string ignored;
-  return sha256OfFile(path, ignored);
 }
 
 int runBatch(const BatchCommand& command) {
@@ -82,9 +73,17 @@ int runBatch(const BatchCommand& command) {
   if (catalogueFile != nullptr) catalogue.emplace(catalogueFile, command.files);
 
   std::unique_ptr<HostPrinter> printer = openPrinterTarget(target, std::move(sheet), look);
+  // A PDF or PNG file is written once, when the run ends, instead of again after every label
+  // (the whole of a PDF each time).
+  if (!target.starts_with("cups:")) {
+    if (auto* drawing = dynamic_cast<FormPrinter*>(printer.get())) drawing->deliverAtClose();
+  }
   HostClock clock;
   BatchSession session(*printer, clock, command.format, command.heading);
   ProgressLine progress(collection.images.size());
+  // Reading and digesting a diskette takes longer than its label: a few go on beside it.
+  constexpr size_t kDigestsAhead = 4;
+  DigestsAhead digests(collection.images, kDigestsAhead);
   size_t done = 0;
   std::string printerFault;
   const bool printed = session.run(
@@ -97,16 +96,25 @@ int runBatch(const BatchCommand& command) {
           status = 1;
         }
         if (catalogue) {
-          catalogue->add({path, digestOf(path), outcome.namesLeftOff, outcome.status}, volume);
+          catalogue->add({path, digests.next(), outcome.namesLeftOff, outcome.status}, volume);
         }
         progress.update(++done);
       },
       printerFault);
   progress.finish();
   if (!printed) {
+    const size_t left = collection.images.size() - done;
     std::fprintf(stderr, "tarvin-batch: the printer failed: %s\n", printerFault.c_str());
-    std::fprintf(stderr, "tarvin-batch: %zu of %zu images were not labelled\n",
-                 collection.images.size() - done, collection.images.size());
+    if (left > 0) {
+      std::fprintf(stderr, "tarvin-batch: not labelled after it: %zu of %zu images\n", left,
+                   collection.images.size());
+    }
+    // The catalogue still lists them all.
+    for (size_t index = done; catalogue && index < collection.images.size(); ++index) {
+      const std::string& path = collection.images[index];
+      std::unique_ptr<Volume> volume = openHostVolume(path);
+      catalogue->add({path, digests.next(), "", "not labelled: " + printerFault}, *volume);
+    }
     status = 1;
   }
   printer->close();

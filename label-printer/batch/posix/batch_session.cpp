@@ -151,8 +151,9 @@ class ScriptedConsole final : public Keyboard, public Display {
   KeyStroke answer(const std::string& prompt) {
     if (isPrinterPrompt(prompt)) {
       printerFault_ = prompt;
+      outcome_.status = "not labelled: " + prompt;
+      finishImage();
       ended_ = true;
-      labelling_ = false;
       return pckeys::Esc;
     }
     if (outcome_.status.empty()) outcome_.status = prompt;

@@ -33,7 +33,8 @@ class BatchSession {
   BatchSession(Printer& printer, Clock& clock, int format, int heading);
 
   // Labels images 0 to count - 1. False when the printer failed and the program was ended
-  // (`printerFault` says how, in the screen's words); the images after it are left.
+  // (`printerFault` says how, in the screen's words): the image it failed on is done without
+  // its label, and those after it are left.
   bool run(size_t count, const VolumeOf& volumeOf, const Done& done, std::string& printerFault);
 
  private:
