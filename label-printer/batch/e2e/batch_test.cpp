@@ -19,6 +19,7 @@
 #include "fat_image.h"
 #include "files.h"
 #include "host_volume.h"
+#include "pdf_tools.h"
 #include "program.h"
 #include "program_fixture.h"
 #include "program_run.h"
@@ -421,6 +422,65 @@ TEST_F(BatchCollection, TheBuiltTarvinPrintsTheSameLabels) {
     interactive += labelOf(dostest::readFile(printer));
   }
   EXPECT_TRUE(dostest::readFile(scratch / "batch.prn") == interactive + kReset);
+}
+
+TEST_F(BatchCollection, ASheetPdfHoldsTheLabelsAsTarvinRenderPlacesTheirBytes) {
+  ASSERT_EQ(render::missingPdfTools(), "");
+  std::vector<std::string> images;
+  for (int i = 0; i < 5; ++i) {
+    for (const std::filesystem::path& image : templates)
+      images.push_back(image.string());
+  }
+  const auto batch = [&](const std::vector<std::string>& options) {
+    std::vector<std::string> all = options;
+    all.insert(all.end(), images.begin(), images.end());
+    return dostest::runProgram(
+        {.program = TARVIN_BATCH_PROGRAM, .arguments = all, .directory = scratch.path()});
+  };
+  const dostest::ProgramRun sheet =
+      batch({"--sheet", "Avery 5161", "--start", "18", "-o", "sheet.pdf"});
+  ASSERT_EQ(sheet.status, 0) << sheet.errors;
+  const dostest::ProgramRun bytes = batch({"-o", "labels.prn"});
+  ASSERT_EQ(bytes.status, 0) << bytes.errors;
+  const dostest::ProgramRun rendered = dostest::runProgram(
+      {.program = TARVIN_RENDER_PROGRAM,
+       .arguments = {"--sheet", "Avery 5161", "--start", "18", "labels.prn", "rendered.pdf"},
+       .directory = scratch.path()});
+  ASSERT_EQ(rendered.status, 0) << rendered.errors;
+  // 30 labels from cell 18 of 20: three sheets.
+  EXPECT_EQ(render::pdfInfo(scratch / "sheet.pdf").pages, 3);
+  const std::vector<render::PdfWord> words = render::pdfWords(scratch / "sheet.pdf");
+  const std::vector<render::PdfWord> expected = render::pdfWords(scratch / "rendered.pdf");
+  ASSERT_EQ(words.size(), expected.size());
+  for (size_t i = 0; i < words.size(); ++i) {
+    EXPECT_EQ(words[i].page, expected[i].page);
+    EXPECT_EQ(words[i].text, expected[i].text);
+    EXPECT_DOUBLE_EQ(words[i].xMin, expected[i].xMin);
+    EXPECT_DOUBLE_EQ(words[i].yMin, expected[i].yMin);
+  }
+}
+
+TEST_F(BatchCollection, APrinterThatFailsEndsTheLabelsAndTheCatalogueListsEveryImage) {
+  const std::vector<std::string> images = {templates[0].string(), templates[1].string(),
+                                           templates[4].string()};
+  const dostest::ProgramRun run = dostest::runProgram(
+      {.program = TARVIN_BATCH_PROGRAM,
+       .arguments = {"-o", "|exit 3", "--catalogue", "-", images[0], images[1], images[2]},
+       .directory = scratch.path()});
+  EXPECT_EQ(run.status, 1);
+  const std::string fault = "An error has occurred in DOS. (10)";
+  EXPECT_EQ(run.errors, "tarvin-batch: " + images[0] + ": not labelled: " + fault +
+                            "\ntarvin-batch: the printer failed: " + fault +
+                            "\ntarvin-batch: not labelled after it: 2 of 3 images\n"
+                            "tarvin-batch: the printer command \"exit 3\" failed with exit "
+                            "status 3\n");
+  const auto rows = parseCsv(run.output);
+  ASSERT_EQ(rows.size(), 4u);
+  for (size_t i = 0; i < images.size(); ++i) {
+    EXPECT_EQ(rows[i + 1][1], images[i]);
+    EXPECT_EQ(rows[i + 1][13], "not labelled: " + fault);
+    EXPECT_EQ(rows[i + 1][4], mtoolsFacts(images[i]).label);
+  }
 }
 
 TEST(BatchCommandLine, RefusesAWrongOneWithStatusTwo) {
