@@ -81,8 +81,8 @@ int runBatch(const BatchCommand& command) {
   HostClock clock;
   BatchSession session(*printer, clock, command.format, command.heading);
   ProgressLine progress(collection.images.size());
-  // Reading and digesting a diskette takes longer than its label: a few go on beside it.
-  constexpr size_t kDigestsAhead = 4;
+  // Reading and digesting a diskette takes longer than its label: up to eight go on beside it.
+  constexpr size_t kDigestsAhead = 8;
   DigestsAhead digests(collection.images, kDigestsAhead);
   size_t done = 0;
   std::string printerFault;
