@@ -92,7 +92,9 @@ BatchCommand readBatchCommand(const std::vector<std::string>& arguments) {
       }
     }
     const bool longForm = argument.starts_with("--");
-    const std::string shown = longForm ? "--" + std::string(name) : "-" + std::string(name);
+    // Built by appending, which GCC 12's Release build does not falsely warn about.
+    std::string shown = longForm ? "--" : "-";
+    shown += name;
     auto takeValue = [&](std::string_view& value) {
       if (hasAttached) {
         value = attached;
