@@ -42,13 +42,13 @@ int runBatch(const BatchCommand& command) {
       command.output.empty() ? std::string(PrinterPort::kDefaultTarget) : command.output;
   std::optional<SheetChoice> sheet;
   if (!command.sheet.empty()) {
-    std::string error;
-    if (!chooseSheet(command.sheet, command.start, "--sheet", "--start", sheet, error)) {
-      return usageError(error);
-    }
     if (!drawsLabels(target)) {
       return usageError("--sheet places labels for a .pdf, .png or cups: target, not for " +
                         target);
+    }
+    std::string error;
+    if (!chooseSheet(command.sheet, command.start, "--sheet", "--start", sheet, error)) {
+      return usageError(error);
     }
   }
 
@@ -57,6 +57,10 @@ int runBatch(const BatchCommand& command) {
   for (const std::string& problem : collection.problems) {
     std::fprintf(stderr, "tarvin-batch: %s\n", problem.c_str());
     status = 1;
+  }
+  if (collection.images.empty()) {
+    std::fprintf(stderr, "tarvin-batch: no disk images found\n");
+    return 1;
   }
 
   std::FILE* catalogueFile = nullptr;

@@ -483,6 +483,21 @@ TEST_F(BatchCollection, APrinterThatFailsEndsTheLabelsAndTheCatalogueListsEveryI
   }
 }
 
+TEST_F(BatchCollection, ARunLongerThanASecondShowsItsProgressOnATerminal) {
+  if (!dostest::tmuxAvailable()) GTEST_SKIP() << "tmux is missing";
+  // A printer command that takes its time over each of the six labels.
+  std::string command = shellQuote(TARVIN_BATCH_PROGRAM) + " -o '|sleep 0.3; cat > /dev/null'";
+  for (const std::filesystem::path& image : templates)
+    command += " " + shellQuote(image.string());
+  dostest::TmuxTerminal terminal("cd " + shellQuote(scratch.path()) + " && " + command, 100, 10);
+  ASSERT_TRUE(terminal.started());
+  EXPECT_TRUE(terminal.waitForText("tarvin-batch: 6/6 images, "));
+  int status = -1;
+  ASSERT_TRUE(terminal.waitForEnd(status));
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(terminal.shows(" per second"));
+}
+
 TEST(BatchCommandLine, RefusesAWrongOneWithStatusTwo) {
   ScratchDirectory scratch("batch-usage");
   const dostest::ProgramRun run = dostest::runProgram({.program = TARVIN_BATCH_PROGRAM,
@@ -500,6 +515,13 @@ TEST(BatchCommandLine, RefusesAWrongOneWithStatusTwo) {
   EXPECT_EQ(sheet.errors,
             "tarvin-batch: --sheet places labels for a .pdf, .png or cups: target, not for "
             "tarvin.prn\nTry 'tarvin-batch --help' for more information.\n");
+  EXPECT_FALSE(std::filesystem::exists(scratch / "tarvin.prn"));
+  // A folder without images is no collection.
+  std::filesystem::create_directory(scratch / "empty");
+  const dostest::ProgramRun empty = dostest::runProgram(
+      {.program = TARVIN_BATCH_PROGRAM, .arguments = {"-r", "empty"}, .directory = scratch.path()});
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(empty.errors, "tarvin-batch: no disk images found\n");
   EXPECT_FALSE(std::filesystem::exists(scratch / "tarvin.prn"));
 }
 

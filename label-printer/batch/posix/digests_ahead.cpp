@@ -22,11 +22,6 @@ std::string digestOf(const std::string& path) {
 DigestsAhead::DigestsAhead(const std::vector<std::string>& paths, size_t ahead)
     : paths_(paths), ahead_(std::max<size_t>(ahead, 1)) {}
 
-DigestsAhead::~DigestsAhead() {
-  for (std::future<std::string>& digest : pending_)
-    digest.wait();
-}
-
 std::string DigestsAhead::next() {
   const size_t index = started_ - pending_.size();
   startUpTo(index + ahead_);
@@ -39,8 +34,9 @@ std::string DigestsAhead::next() {
 
 void DigestsAhead::startUpTo(size_t end) {
   for (end = std::min(end, paths_.size()); started_ < end; ++started_) {
-    pending_.push_back(
-        std::async(std::launch::async, [path = paths_[started_]] { return digestOf(path); }));
+    // Where no thread can be started, the digest is worked out when it is asked for.
+    pending_.push_back(std::async(std::launch::async | std::launch::deferred,
+                                  [path = paths_[started_]] { return digestOf(path); }));
   }
 }
 

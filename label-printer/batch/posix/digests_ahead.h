@@ -1,6 +1,7 @@
 // The SHA-256 of each image of a run, worked out a few images ahead on threads of their own
 // while the labels are made, and handed out in the run's order. At most `ahead` digests are
-// under way or waiting at a time, however many images the run has.
+// under way or waiting at a time, however many images the run has; those under way are waited
+// for when it goes.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +15,6 @@ namespace tarvin::batch {
 class DigestsAhead {
  public:
   DigestsAhead(const std::vector<std::string>& paths, size_t ahead);
-  ~DigestsAhead();
   DigestsAhead(const DigestsAhead&) = delete;
   DigestsAhead& operator=(const DigestsAhead&) = delete;
 
