@@ -239,8 +239,12 @@ class BatchCollection : public ::testing::Test {
           shellQuote(folder + "/more/gz.img"));
     shell("cd " + shellQuote(folder + "/more") + " && cp " + shellQuote(small) +
           " inner.img && zip -q zipped.zip inner.img && rm inner.img");
-    shell("dsktrans -itype raw -otype imd " + shellQuote(small) + " " +
-          shellQuote(folder + "/more/archive.imd") + " > /dev/null 2>&1");
+    // An archive format through libdsk's own converter, where libdsk-utils is installed.
+    withArchive = dostest::runCommand("command -v dsktrans").status == 0;
+    if (withArchive) {
+      shell("dsktrans -itype raw -otype imd " + shellQuote(small) + " " +
+            shellQuote(folder + "/more/archive.imd") + " > /dev/null 2>&1");
+    }
     const std::string parted = folder + "/more/parted.img";
     shell("truncate -s 8M " + shellQuote(parted) + " && echo 'start=2048, type=6' | sfdisk -q " +
           shellQuote(parted) + " && mkfs.fat --offset=2048 -n PARTED " + shellQuote(parted) +
@@ -260,10 +264,11 @@ class BatchCollection : public ::testing::Test {
   ScratchDirectory scratch{"batch"};
   std::vector<std::filesystem::path> templates;
   std::set<std::string> raw;
+  bool withArchive = false;
 };
 
 TEST_F(BatchCollection, LabelsEveryImageAsTarvinAndCataloguesWhatMtoolsSees) {
-  makeCollection(192);
+  makeCollection(193);
   const std::string folder = scratch / "disks";
   const std::string notes = scratch / "notes.txt";
   const dostest::ProgramRun run =
@@ -274,19 +279,22 @@ TEST_F(BatchCollection, LabelsEveryImageAsTarvinAndCataloguesWhatMtoolsSees) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, "");
 
-  // In name order, the subfolder's images where its name falls, after disk-191.img.
+  // In name order, the subfolder's images where its name falls, after disk-192.img.
   std::vector<std::string> images;
-  for (int i = 0; i < 192; ++i) {
+  for (int i = 0; i < 193; ++i) {
     char name[64];
     std::snprintf(name, sizeof name, "%s/disk-%03d.img", folder.c_str(), i);
     images.push_back(name);
   }
   for (const char* name :
        {"archive.imd", "cut.img", "gz.img.gz", "parted.img", "wiped.img", "zipped.zip"}) {
-    images.push_back(folder + "/more/" + name);
+    if (withArchive || std::string_view(name) != "archive.imd") {
+      images.push_back(folder + "/more/" + name);
+    }
   }
   images.push_back(notes);
-  ASSERT_EQ(images.size(), 199u);  // with the subfolder's notes.txt, which is not searched
+  // With the subfolder's notes.txt, which is not searched, 200 files.
+  ASSERT_EQ(images.size(), withArchive ? 200u : 199u);
 
   const std::set<std::string> unreadable = {folder + "/more/cut.img", folder + "/more/wiped.img",
                                             notes};
@@ -359,6 +367,7 @@ TEST_F(BatchCollection, LabelsEveryImageAsTarvinAndCataloguesWhatMtoolsSees) {
   const std::vector<std::string>& first = imageRows[images[0]];
   for (const auto& [name, readAs] : std::vector<std::pair<std::string, std::string>>{
            {"archive.imd", "ImageDisk"}, {"gz.img.gz", "gzip"}, {"zipped.zip", "zip"}}) {
+    if (!withArchive && name == "archive.imd") continue;
     const std::vector<std::string>& row = imageRows[folder + "/more/" + name];
     EXPECT_EQ(row[3], readAs) << name;
     EXPECT_EQ(row[4], "WORK DISK") << name;
