@@ -61,21 +61,29 @@ seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 batch_times=()
 mdir_times=()
+label_times=()
 for ((round = 0; round < runs; round++)); do
-  rm -f sheet.pdf catalogue.csv
+  rm -f sheet.pdf catalogue.csv labels.pdf
   start=$(now)
   "$batch" --sheet 'Avery 5161' -o sheet.pdf --catalogue catalogue.csv images
   batch_times+=("$(seconds "$start" "$(now)")")
   start=$(now)
   for image in images/*.img; do mdir -/ -a -i "$image" :: > /dev/null; done
   mdir_times+=("$(seconds "$start" "$(now)")")
+  # The labels alone: no catalogue, so no image is read whole for its digest.
+  start=$(now)
+  "$batch" --sheet 'Avery 5161' -o labels.pdf images
+  label_times+=("$(seconds "$start" "$(now)")")
 done
 batch_time=$(median "${batch_times[@]}")
 mdir_time=$(median "${mdir_times[@]}")
+label_time=$(median "${label_times[@]}")
 echo "tarvin-batch, sheet PDF and catalogue: $batch_time s (rounds: ${batch_times[*]})"
 echo "mdir -/ -a loop:                       $mdir_time s (rounds: ${mdir_times[*]})"
-awk -v b="$batch_time" -v m="$mdir_time" \
-  'BEGIN { printf "tarvin-batch is %.1fx as fast as the mdir loop (target: at least 4x)\n", m / b }'
+echo "tarvin-batch, sheet PDF alone:         $label_time s (rounds: ${label_times[*]})"
+awk -v b="$batch_time" -v m="$mdir_time" -v l="$label_time" 'BEGIN {
+  printf "tarvin-batch is %.1fx as fast as the mdir loop (target: at least 4x); %.1fx without the catalogue\n", m / b, m / l
+}'
 
 peak() { /usr/bin/time -f %M "$batch" --sheet 'Avery 5161' -o "peak.pdf" --catalogue peak.csv "$1" \
   2>&1 > /dev/null | tail -1; }
