@@ -45,6 +45,13 @@ const std::vector<FirstRun>& firstRuns() {
        "",
        "tarvin-render: INPUT and OUTPUT are missing\n"
        "Try 'tarvin-render --help' for more information.\n"},
+      {"tarvin-batch",
+       {},
+       "",
+       2,
+       "",
+       "tarvin-batch: IMAGE or FOLDER is missing\n"
+       "Try 'tarvin-batch --help' for more information.\n"},
   };
   return runs;
 }
@@ -184,7 +191,8 @@ TEST_F(DebPackage, ProgramsAreStrippedAndTheirSymbolsAreInTheDebugPackage) {
 }
 
 // The commands that take words worth completing; tarvin takes none.
-const std::vector<std::string> kCompletedPrograms = {"kwendar", "tovrik", "tarvin-render"};
+const std::vector<std::string> kCompletedPrograms = {"kwendar", "tovrik", "tarvin-render",
+                                                     "tarvin-batch"};
 const std::string kCompletions = "usr/share/bash-completion/completions/";
 const std::string kMimeType = "usr/share/mime/packages/kwendar.xml";
 
@@ -285,6 +293,9 @@ TEST_F(DebPackage, BashCompletesEachProgramFromItsInstalledPlace) {
       {"tarvin-render --lo", "--look=\n"},
       {"tarvin-render --look ", "dots\nsmooth\n"},
       {"tarvin-render labels.prn ", "docs\nlabels.pdf\n"},
+      {"tarvin-batch --form", "--format=\n"},
+      {"tarvin-batch --format ", "date\next\nname\nsample\nsize\n"},
+      {"tarvin-batch --heading=c", "confidential\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(completions(root(), files, c.line), c.offered) << c.line;

@@ -4,7 +4,7 @@
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 top=$(cd "$(dirname "$0")/.." && pwd)
-for program in compressor list-runner; do
+for program in compressor list-runner label-printer; do
   echo "=== $program ==="
   "$top/$program/bench/bench.sh" "$build"
 done

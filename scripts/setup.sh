@@ -12,7 +12,7 @@ packages=(
   libcairo2-dev libpng-dev fonts-dejavu-core poppler-utils
   libxml2-dev glabels-data
   libcups2-dev cups-daemon cups-client cups-common cups-core-drivers cups-filters printer-driver-cups-pdf ghostscript
-  libdsk4-dev libdsk-utils zlib1g-dev libzip-dev zip unzip fdisk
+  libdsk4-dev libdsk-utils zlib1g-dev libzip-dev zip unzip fdisk nettle-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds two sample diskette images and, on a terminal, runs tarvin with them
 # as A: and B:, the labels drawn into a PDF file; without a terminal, prints
-# the two labels in tmux into a PDF file and into PNG images.
+# the two labels in tmux into a PDF file and into PNG images. Then tarvin-batch
+# labels both onto a sheet and lists them in a catalogue.
 #   label-printer/demo/demo.sh BUILD_DIR
 set -euo pipefail
 
@@ -102,4 +103,16 @@ elif command -v tmux >/dev/null; then
   echo "  TARVIN_A=$work TARVIN_B=$archive TARVIN_PRN=$out/labels.pdf $tarvin"
 else
   echo "No terminal attached and no tmux: tarvin needs a terminal, so it was not started."
+fi
+
+# Both diskettes labelled in one run, without a terminal, onto a sheet of Avery 5161, and the
+# catalogue of what they hold.
+echo
+if (cd "$out" && "$build_dir/bin/tarvin-batch" --sheet 'Avery 5161' -o sheet.pdf \
+  --catalogue catalogue.csv "$work" "$archive"); then
+  echo "tarvin-batch drew both labels onto a sheet of Avery 5161: $out/sheet.pdf"
+  echo "Its catalogue, $out/catalogue.csv (image, read as, label, bytes, files, folders, dates):"
+  cut -d, -f2,4-12 "$out/catalogue.csv"
+else
+  echo "tarvin-batch could not label the diskettes (see above)."
 fi

@@ -77,6 +77,10 @@ class Volume {
   // not tell it (a partition that is not there, a container to convert);
   // empty otherwise.
   virtual std::string faultReason() const { return {}; }
+
+  // How the volume was found in what the host holds, for a catalogue ("raw", "gzip",
+  // "ImageDisk, partition 2", "folder"), as of the last call; empty when it does not tell.
+  virtual std::string readAs() const { return {}; }
 };
 
 }  // namespace tarvin

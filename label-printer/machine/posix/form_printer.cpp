@@ -14,13 +14,18 @@ PrinterStatus FormPrinter::write(uint8_t byte) {
     failureReport_ = cannotReach() + ": " + render::renderProblem(printer_) + "\n";
     return PrinterStatus::OutOfPaper;
   }
-  if (printer_.lastPageOpen() || printer_.pages().size() == settled_) return PrinterStatus::Ok;
+  if (atClose_ || printer_.lastPageOpen() || printer_.pages().size() == settled_) {
+    return PrinterStatus::Ok;
+  }
   undelivered_ = byte;
   return deliverAll();
 }
 
 void FormPrinter::close() {
   if (undelivered_) giveUp();
+  if (atClose_ && printer_.pages().size() > settled_ && deliverAll() != PrinterStatus::Ok) {
+    giveUp();
+  }
 }
 
 PrinterStatus FormPrinter::deliverAll() {

@@ -25,6 +25,10 @@ class FormPrinter : public HostPrinter {
  public:
   // How the characters are drawn from now on (render_options.h); smooth until set.
   void setLook(render::Look look) { options_.look = look; }
+  // From now on the forms are handed on together at close() instead of each as it completes,
+  // so that a run of many labels writes its file once; a target that then fails is told in
+  // failureReport(), since no prompt can answer it any more.
+  void deliverAtClose() { atClose_ = true; }
 
   PrinterStatus write(uint8_t byte) final;
   // A form the target did not take is given up.
@@ -63,6 +67,7 @@ class FormPrinter : public HostPrinter {
   std::optional<uint8_t> undelivered_;  // the byte that completed forms the target did not take
   std::vector<render::Page> lost_;      // the labels given up, in order
   size_t lostFirstCell_ = 1;
+  bool atClose_ = false;
 };
 
 }  // namespace tarvin

@@ -6,49 +6,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <string_view>
 
 #include "drive_paths.h"
 #include "host_volume.h"
 #include "printer_port.h"
-#include "queue_printer.h"
+#include "printer_target.h"
 #include "render_options.h"
-#include "rendering_printer.h"
 #include "sheet_choice.h"
 
 namespace tarvin {
-namespace {
-
-constexpr std::string_view kQueuePrefix = "cups:";
-
-// A name ending in .pdf or .png gets the labels drawn, "cups:QUEUE" sends them to a print
-// queue, both in `look`; anything else the printer's own bytes.
-std::unique_ptr<HostPrinter> openPrinter(std::string target, std::optional<SheetChoice> sheet,
-                                         render::Look look) {
-  if (target.starts_with(kQueuePrefix)) {
-    auto printer =
-        std::make_unique<QueuePrinter>(target.substr(kQueuePrefix.size()), std::move(sheet));
-    printer->setLook(look);
-    return printer;
-  }
-  if (!target.starts_with('|') && render::outputFormatOf(target)) {
-    auto printer = std::make_unique<RenderingPrinter>(std::move(target), render::RenderLimits{},
-                                                      std::move(sheet));
-    printer->setLook(look);
-    return printer;
-  }
-  return std::make_unique<PrinterPort>(std::move(target));
-}
-
-}  // namespace
 
 std::unique_ptr<HostPc> HostPc::open(std::string& error) {
   const char* printer = std::getenv("TARVIN_PRN");
   std::string target = printer != nullptr && *printer != 0 ? printer : PrinterPort::kDefaultTarget;
   std::optional<SheetChoice> sheet;
   if (!sheetFromEnvironment(sheet, error)) return nullptr;
-  if (sheet && !target.starts_with(kQueuePrefix) &&
-      (target.starts_with('|') || !render::outputFormatOf(target))) {
+  if (sheet && !drawsLabels(target)) {
     error = "TARVIN_SHEET places labels for a .pdf, .png or cups: printer, not for " + target;
     return nullptr;
   }
@@ -71,7 +44,7 @@ std::unique_ptr<HostPc> HostPc::open(std::string& error) {
 HostPc::HostPc(std::unique_ptr<Terminal> terminal, std::string printerTarget,
                std::optional<SheetChoice> sheet, render::Look look)
     : terminal_(std::move(terminal)),
-      printer_(openPrinter(std::move(printerTarget), std::move(sheet), look)),
+      printer_(openPrinterTarget(std::move(printerTarget), std::move(sheet), look)),
       machine_(
           std::make_unique<Machine>(MachineDevices{*terminal_, *terminal_, *printer_, clock_})) {
   std::error_code ignored;

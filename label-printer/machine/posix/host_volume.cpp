@@ -25,7 +25,10 @@ namespace {
 // decoded, or the chosen partition of either.
 class CallSectors {
  public:
-  ImageFile image;
+  std::unique_ptr<ImageFile> image = std::make_unique<ImageFile>();
+
+  // Reads the image file the volume keeps open instead of `image`.
+  void readFrom(const ImageFile& held) { disk_ = &held; }
 
   void choose(const DecodedImage* decoded, const std::optional<Partition>& partition) {
     if (decoded != nullptr) disk_ = decoded;
@@ -37,7 +40,7 @@ class CallSectors {
   }
 
  private:
-  const SectorSource* disk_ = &image;
+  const SectorSource* disk_ = image.get();
   std::optional<PartitionSource> inPartition_;
 };
 
@@ -85,6 +88,12 @@ class HostVolume final : public Volume {
 
   std::string faultReason() const override { return faultReason_; }
 
+  std::string readAs() const override {
+    if (directory_) return "folder";
+    if (!partition_) return format_;
+    return format_ + ", partition " + std::to_string(partition_->number);
+  }
+
  private:
   // `fault`, with the bad sector of a capture that raised it named for the user.
   DiskFault withSector(DiskFault fault) {
@@ -113,16 +122,26 @@ class HostVolume final : public Volume {
       return DiskFault::None;
     }
     directory_.reset();
-    if (DiskFault fault = sectors.image.open(imagePath); fault != DiskFault::None) {
-      forgetImage();
-      return fault;
-    }
-    if (fat_ && mountedImage_ == sectors.image.identity()) {
+    // A regular file that is the one mounted, by its status, is read through the descriptor
+    // kept open for it: any change to it or its replacement changes its status.
+    const bool regular = S_ISREG(status.st_mode) && imagePath == hostPath_;
+    if (regular && fat_ && held_ && unchangedFile(status, *mountedImage_)) {
+      sectors.readFrom(*held_);
       sectors.choose(decoded_.get(), partition_);
       return DiskFault::None;
     }
+    held_.reset();
+    if (DiskFault fault = sectors.image->open(imagePath); fault != DiskFault::None) {
+      forgetImage();
+      return fault;
+    }
+    if (fat_ && mountedImage_ == sectors.image->identity()) {
+      sectors.choose(decoded_.get(), partition_);
+      if (regular) held_ = std::move(sectors.image);
+      return DiskFault::None;
+    }
     forgetImage();
-    if (DiskFault fault = decode(sectors.image); fault != DiskFault::None) return fault;
+    if (DiskFault fault = decode(*sectors.image); fault != DiskFault::None) return fault;
     sectors.choose(decoded_.get(), std::nullopt);
     if (DiskFault fault = choosePartition(sectors.disk()); fault != DiskFault::None) return fault;
     sectors.choose(decoded_.get(), partition_);
@@ -134,13 +153,15 @@ class HostVolume final : public Volume {
       partition_.reset();
       return fault;
     }
-    mountedImage_ = sectors.image.identity();
+    mountedImage_ = sectors.image->identity();
+    if (regular) held_ = std::move(sectors.image);
     return DiskFault::None;
   }
 
   // Raw sectors are read where they are; other images are decoded into
   // decoded_ once for as long as they stay the same.
   DiskFault decode(const ImageFile& image) {
+    format_ = imageFormatOf(hostPath_, image.identity().bootSector);
     switch (imageKindOf(hostPath_, image.identity().bootSector, faultReason_)) {
       case ImageKind::Raw:
         return DiskFault::None;
@@ -188,6 +209,7 @@ class HostVolume final : public Volume {
   }
 
   void forgetImage() {
+    held_.reset();
     fat_.reset();
     decoded_.reset();
     mountedImage_.reset();
@@ -199,9 +221,11 @@ class HostVolume final : public Volume {
   std::unique_ptr<HostDirectory> directory_;
   std::unique_ptr<FatFileSystem> fat_;
   std::optional<ImageIdentity> mountedImage_;  // what fat_ was read from
+  std::unique_ptr<ImageFile> held_;            // it, when it is a regular file
   std::unique_ptr<DecodedImage> decoded_;      // its sectors, when it is not raw
   std::optional<Partition> partition_;         // where in them, on a partitioned disk
   std::string faultReason_;
+  std::string format_;  // what the image file is stored as
 };
 
 }  // namespace

@@ -227,6 +227,32 @@ ImageKind imageKindOf(const std::string& path, std::span<const uint8_t> start,
   return ImageKind::Raw;
 }
 
+std::string imageFormatOf(const std::string& path, std::span<const uint8_t> start) {
+  if (const char* container = containerOf(start)) return container;
+  if (isGzip(start)) return "gzip";
+  if (isZip(start)) return "zip";
+  switch (captureTypeOf(path, start)) {
+    case CaptureType::Hfe:
+      return "HFE";
+    case CaptureType::Scp:
+      return "SCP";
+    case CaptureType::KryofluxFolder:
+      return "KryoFlux stream";
+    case CaptureType::None:
+      break;
+  }
+  const char* type = archiveTypeOf(start, path);
+  if (type == nullptr) return "raw";
+  const std::string_view libdskType(type);
+  for (const auto& [name, shown] :
+       {std::pair{"imd", "ImageDisk"}, std::pair{"tele", "Teledisk"}, std::pair{"copyqm", "CopyQM"},
+        std::pair{"dsk", "CPC DSK"}, std::pair{"edsk", "CPC EDSK"}, std::pair{"jv3", "JV3"},
+        std::pair{"cfi", "CFI"}}) {
+    if (libdskType == name) return shown;
+  }
+  return type;
+}
+
 std::string decodeImage(const std::string& path, const std::string& name, DecodedImage& image) {
   image = DecodedImage{};
   std::vector<uint8_t>& sectors = image.bytes;

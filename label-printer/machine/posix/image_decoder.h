@@ -27,6 +27,11 @@ inline constexpr size_t kMostDecodedBytes = size_t{256} << 20;
 ImageKind imageKindOf(const std::string& path, std::span<const uint8_t> start,
                       std::string& refusal);
 
+// What the file at `path`, starting with `start`, is stored as, for a catalogue: "raw",
+// "gzip", "zip", "ImageDisk", "Teledisk", "CopyQM", "CPC DSK", "CPC EDSK", "JV3", "CFI", "HFE",
+// "SCP", "KryoFlux stream", or the name of a container tarvin does not read.
+std::string imageFormatOf(const std::string& path, std::span<const uint8_t> start);
+
 // Decoded sectors as a disk. A capture's sectors that no revolution read
 // well fail as a drive fails them; the last such read is remembered, for
 // the user.

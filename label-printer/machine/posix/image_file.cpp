@@ -28,6 +28,13 @@ DiskFault faultOfReadError(int error) {
 
 }  // namespace
 
+bool unchangedFile(const struct stat& status, const ImageIdentity& identity) {
+  return identity.device == status.st_dev && identity.inode == status.st_ino &&
+         identity.size == static_cast<uint64_t>(status.st_size) &&
+         identity.modifiedNanoseconds == nanoseconds(status.st_mtim) &&
+         identity.changedNanoseconds == nanoseconds(status.st_ctim);
+}
+
 DiskFault faultOfOpenError(int error) {
   switch (error) {
     case ENOENT:

@@ -3,6 +3,8 @@
 // the disk faults DOS raises.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -46,6 +48,10 @@ class ImageFile final : public SectorSource {
   int descriptor_ = -1;
   ImageIdentity identity_;
 };
+
+// Whether `status`, of a regular file, is that of the file `identity` was taken of, unchanged:
+// a write to it or a file put in its place changes its status.
+bool unchangedFile(const struct stat& status, const ImageIdentity& identity);
 
 // The fault a failed open(2) or stat(2) of a drive's host path raises.
 DiskFault faultOfOpenError(int error);

@@ -20,4 +20,10 @@ struct SheetChoice {
 // not one of its cells, or there is a start without a stock.
 bool sheetFromEnvironment(std::optional<SheetChoice>& sheet, std::string& error);
 
+// The stock named `name` from cell `start` (empty: the first), as sheetFromEnvironment
+// chooses it; its errors begin with `nameSetting` or `startSetting`, where the user gave each.
+bool chooseSheet(const std::string& name, const std::string& start, const std::string& nameSetting,
+                 const std::string& startSetting, std::optional<SheetChoice>& sheet,
+                 std::string& error);
+
 }  // namespace tarvin

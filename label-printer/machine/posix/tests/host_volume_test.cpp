@@ -1,6 +1,6 @@
 // The volume behind a host path: what the path is gets decided at every call,
-// so images come, change and go, and files that cannot hold a FAT volume are
-// unknown media.
+// so images come, change (replaced or written in place) and go, and files that cannot hold a FAT
+// volume are unknown media.
 #include "host_volume.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +71,19 @@ TEST_F(HostVolumeTest, ImagesComeAndGoBetweenCalls) {
   ASSERT_TRUE(walk.hasLabel);
   EXPECT_EQ(nameText(walk.label), "NEW DISK   ");
   EXPECT_EQ(walk.directories.size(), 1u) << describe(walk);
+
+  // The first diskette written back into the same file, which the drive keeps open. A file's
+  // times move in the clock's coarse steps: the writing waits for a later one.
+  const auto written = std::filesystem::last_write_time(path);
+  const std::string probe = scratch_ / "probe";
+  ASSERT_TRUE(dostest::waitFor([&] {
+    return dostest::writeFile(probe, "") && std::filesystem::last_write_time(probe) != written;
+  }));
+  ASSERT_TRUE(dostest::writeFile(path, dostest::readFile(first.path())));
+  walk = walkVolume(*volume);
+  ASSERT_TRUE(walk.complete()) << describe(walk);
+  EXPECT_FALSE(walk.hasLabel);
+  EXPECT_EQ(walk.directories.size(), 2u) << describe(walk);
 
   std::filesystem::remove(path);
   EXPECT_EQ(faultOfEachCall(*volume), everyCallFails(DiskFault::NotReady));
