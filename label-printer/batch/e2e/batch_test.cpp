@@ -482,7 +482,16 @@ TEST_F(BatchCollection, APrinterThatFailsEndsTheLabelsAndTheCatalogueListsEveryI
                             "\ntarvin-batch: the printer failed: " + fault +
                             "\ntarvin-batch: not labelled after it: 2 of 3 images\n"
                             "tarvin-batch: the printer command \"exit 3\" failed with exit "
-                            "status 3\n");
+                            "status 3\n"
+                            "tarvin-batch: the label not printed is saved in " +
+                            scratch / "tarvin-unprinted.pdf" + "\n");
+  // The label the command did not take is the first image's.
+  const std::string label = mtoolsFacts(images[0]).label;
+  ASSERT_FALSE(label.empty());
+  std::string saved;
+  for (const render::PdfWord& word : render::pdfWords(scratch / "tarvin-unprinted.pdf"))
+    saved += word.text + " ";
+  EXPECT_NE(saved.find(label), std::string::npos) << saved;
   const auto rows = parseCsv(run.output);
   ASSERT_EQ(rows.size(), 4u);
   for (size_t i = 0; i < images.size(); ++i) {
