@@ -95,7 +95,6 @@ std::int16_t decodeStream(CodeRingFiller& source, ByteRingDrainer& sink, PhraseT
   // 0, which belongs to no entry and takes the suffix instead.
   std::uint32_t previous = 0;
   std::uint8_t* const bytes = window.bytes.data();
-  std::uint32_t* const spans = window.spans.data();
   std::uint32_t out = kWindowHistoryStart;  // where the next phrase goes in the window
   PendingOutput pending{output, bytes, out, static_cast<std::uint32_t>(freeSlots(output))};
   // Codes are taken through a pointer up to the end of the run of queued codes that lies
@@ -131,27 +130,30 @@ std::int16_t decodeStream(CodeRingFiller& source, ByteRingDrainer& sink, PhraseT
       return 0;
     }
 
-    std::uint32_t span = spans[code];
+    std::uint32_t span = window.spans[code];
     const std::uint32_t length = spanLength(span);
     if (out + length > kWindowEnd) [[unlikely]] {
       pending.putAll(out);
       out = slideWindow(window, out - kWindowKeptBytes, out);
       pending.from = out;
-      span = spans[code];
+      span = window.spans[code];
     }
     // The entry made one step earlier ends with the first byte of this phrase. When code is
     // that entry, its phrase runs one byte into this one, so that byte goes in first.
     std::uint8_t* const to = bytes + out;
     const std::uint32_t start = spanStart(span);
+    std::uint8_t first;
     if (start != 0) [[likely]] {
-      to[0] = bytes[start];
+      first = bytes[start];
+      to[0] = first;
       copyPhrase(to, bytes + start, length);
     } else {
       writeFromChain(phrases, code, length, to);
+      first = to[0];
     }
-    phrases[previous].suffix = static_cast<std::uint16_t>(to[0] + 1);
-    spans[code] = makeSpan(out, length);
-    spans[entry] = makeSpan(out, length + 1);
+    phrases[previous].suffix = static_cast<std::uint16_t>(first + 1);
+    window.spans[code] = makeSpan(out, length);
+    window.spans[entry] = makeSpan(out, length + 1);
 
     const std::uint32_t phrase = out;
     out += length;

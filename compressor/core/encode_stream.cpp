@@ -34,15 +34,20 @@ std::int16_t encodeStream(ByteRingFiller& source, CodeRingDrainer& sink, PhraseT
     std::uint32_t entry;
     if (nextFree == kNoFreeCode) [[likely]] {
       entry = recycleOldestLeaf(leaves, phrases);
+      // An entry with the end of the input for its suffix is the last one: it is never
+      // recycled, and every other suffix is a byte code.
       const PhraseRecord old = phrases[entry];
-      removeEntry(index, bucketOf(old.prefix, old.suffix), entry);
+      if (old.prefix < kFirstEntryCode) {
+        index.byteChildren[byteChildSlot(old.prefix, old.suffix - 1U)] = 0;
+      } else {
+        removeEntry(index, bucketOf(old.prefix, old.suffix), entry);
+      }
     } else {
       entry = takeFreeCode(leaves, nextFree);
     }
 
     std::uint32_t match = cur;
     std::uint32_t suffix;
-    std::uint32_t bucket;
     for (;;) {
       if (next == stop) [[unlikely]] {
         std::int16_t head = slotAt(input, next);
@@ -57,15 +62,16 @@ std::int16_t encodeStream(ByteRingFiller& source, CodeRingDrainer& sink, PhraseT
         stop = bytes + (input.tail >= head ? input.tail : input.last + 1);
         if (next == stop) {  // the end of the input
           suffix = kEndCode;
-          bucket = bucketOf(match, suffix);
           break;
         }
       }
-      suffix = *next++ + 1U;
-      bucket = bucketOf(match, suffix);
-      const std::uint32_t found = findEntry(
-          index, phrases, bucket,
-          recordKey({static_cast<std::uint16_t>(match), static_cast<std::uint16_t>(suffix)}));
+      const std::uint32_t byte = *next++;
+      suffix = byte + 1U;
+      const std::uint32_t found = match < kFirstEntryCode
+                                      ? index.byteChildren[byteChildSlot(match, byte)]
+                                      : findEntry(index, phrases, bucketOf(match, suffix),
+                                                  recordKey({static_cast<std::uint16_t>(match),
+                                                             static_cast<std::uint16_t>(suffix)}));
       if (found == 0) break;
       match = found;
     }
@@ -73,7 +79,12 @@ std::int16_t encodeStream(ByteRingFiller& source, CodeRingDrainer& sink, PhraseT
     addDependent(leaves, static_cast<std::uint16_t>(match));
     addLeaf(leaves, static_cast<std::uint16_t>(entry));
     phrases[entry] = {static_cast<std::uint16_t>(match), static_cast<std::uint16_t>(suffix)};
-    insertEntry(index, bucket, entry);
+    // The entry made at the end of the input is never looked up: the run ends with it.
+    if (match >= kFirstEntryCode) {
+      insertEntry(index, bucketOf(match, suffix), entry);
+    } else if (suffix != kEndCode) {
+      index.byteChildren[byteChildSlot(match, suffix - 1U)] = static_cast<std::uint16_t>(entry);
+    }
 
     if (codeRoom == 0) {
       codes.tail = static_cast<std::int16_t>(codeTail);

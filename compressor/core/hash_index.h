@@ -3,6 +3,8 @@
 // its chain in a few stores. With four buckets per entry code most chains hold at most one
 // entry. A look-up tests the first entry of the chain with one branch, which fails only at
 // the end of a phrase (an empty chain compares the sentinel record 0) or on a collision.
+// The first look-up of every phrase, from a byte code, needs no hashing: entries whose
+// prefix is a byte code are kept in a table indexed by that code and the byte.
 #pragma once
 
 #include <array>
@@ -28,12 +30,21 @@ struct ChainLinks {
 };
 inline constexpr std::uint16_t kChainStart = kCodeCount;
 
+// A row of 256 entries for each byte code (row 0 unused): 128 KB.
+inline constexpr std::uint32_t kByteChildCount = kFirstEntryCode << 8;
+
 struct HashIndex {
   // 0: the chain is empty. One more than the buckets: the last takes the writes aimed at
   // the head of a chain that a removal does not change.
   std::array<std::uint16_t, kBucketCount + 1> bucketHead;
   std::array<ChainLinks, kCodeCount + 1> links;  // indexed by code
+  // At byteChildSlot(prefix, byte), the entry that extends a byte code by the byte, or 0.
+  std::array<std::uint16_t, kByteChildCount> byteChildren;
 };
+
+inline std::uint32_t byteChildSlot(std::uint32_t byteCode, std::uint32_t byte) {
+  return byteCode << 8 | byte;
+}
 
 // Spreads the suffixes over the buckets; indexed by byte code, or 0 for the end of input.
 // Multiplicative hashing: the top kBucketBits of the index times 2^32 divided by the golden
@@ -60,10 +71,12 @@ inline std::uint32_t recordKey(const PhraseRecord& record) {
   return key;
 }
 
-// Empties every chain. Record 0 of `phrases`, which is no entry, gets a prefix of 0, which
-// no look-up asks for: the look-up in an empty chain compares it and finds nothing.
+// Empties every chain and the table of byte codes' entries. Record 0 of `phrases`, which is no
+// entry, gets a prefix of 0, which no look-up asks for: the look-up in an empty chain compares it
+// and finds nothing.
 inline void clearIndex(HashIndex& index, PhraseTable& phrases) {
   index.bucketHead.fill(0);
+  index.byteChildren.fill(0);
   index.links[0].next = 0;
   phrases[0] = {0, 0};
 }
