@@ -352,9 +352,10 @@ bool MakeCommand(Dos& dos, RunnerState& state) {
   }
   // Lines ending in CR LF make a DOS list, whose text goes to the shell unquoted. When the list
   // itself chose that, a name ending in CR could have chosen it: its text runs only as plain
-  // words unless --crlf says the list is a DOS one.
+  // words unless --crlf says the list is a DOS one. A template that a Linux list would not
+  // quote either (--raw, one code alone) runs the same text in both forms.
   if (!state.Template.WriteMode && state.FormFromList && !state.Options.Raw &&
-      InsertsShellSyntax(state)) {
+      !IsOneCodeAlone(state.Template.CommandTemplate.View()) && InsertsShellSyntax(state)) {
     state.CommandRefused = true;
     ReportNumber(dos, "Cannot run the command of list line ", state.LineNumber,
                  ": its text holds characters the shell acts on, and only the list's own CR LF "

@@ -191,10 +191,12 @@ TEST_F(TovrikProgram, ANameCannotMakeTheListADosListThatRunsItsText) {
       "only the list's own CR LF line ends make it a DOS list, whose text is not quoted; put "
       "--crlf before the template to run it as it is\n"))
       << r.errors;
-  // Plain DOS text still runs; --crlf runs the list as it is, shell text included.
+  // Plain DOS text still runs; --crlf runs the list as it is, shell text included. So does a
+  // list of commands (a template of one code alone), which no form quotes.
   EXPECT_EQ(Run({"echo", "[@1]", ">>log"}, "x y\r\n").status, 0);
   EXPECT_EQ(Run({"--crlf", "echo", "[@L]", ">>log"}, "a;echo b\r\n").status, 0);
-  EXPECT_EQ(File("log"), "[x]\nb]\n");
+  EXPECT_EQ(Run({"@L"}, "echo \"c  d\" >>log\r\n").status, 0);
+  EXPECT_EQ(File("log"), "[x]\nb]\nc  d\n");
 }
 
 TEST_F(TovrikProgram, ACarriageReturnIsPartOfANameInAnLfList) {
