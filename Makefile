@@ -7,7 +7,7 @@ JOBS          ?= $(shell nproc)
 PREFIX        ?= /usr/local
 
 # What the demo runs, and nothing else is built for it.
-DEMO_PROGRAMS := kwendar tovrik tarvin tarvin-render
+DEMO_PROGRAMS := kwendar tovrik tarvin tarvin-render tarvin-batch
 DEMO_LOG      := $(BUILD)/demo-build.log
 
 CONFIGURE := cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWERROR=ON
