@@ -1,9 +1,11 @@
 // tarvin-batch: a diskette label for every disk image of a collection, as tarvin prints it for
 // the image in drive A:, and a catalogue of what each holds.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "batch_command.h"
@@ -85,10 +87,13 @@ int runBatch(const BatchCommand& command) {
   HostClock clock;
   BatchSession session(*printer, clock, command.format, command.heading);
   ProgressLine progress(collection.images.size());
-  // Reading, digesting and walking a diskette takes longer than its label: up to eight go on
-  // beside it.
-  constexpr size_t kImagesAhead = 8;
-  FactsAhead facts(collection.images, kImagesAhead, command.files);
+  // Reading, digesting and walking a diskette takes longer than its label: a thread for every
+  // other core does it beside the labels, twice as many images ahead at most. Eight at most:
+  // a decoding child inherits every thread's stack and memory arena, and its address space is
+  // bounded.
+  constexpr unsigned kMostThreads = 8;
+  const size_t threads = std::clamp(std::thread::hardware_concurrency(), 2U, kMostThreads + 1) - 1;
+  FactsAhead facts(collection.images, command.files, threads, 2 * (threads + 1));
   size_t done = 0;
   std::string printerFault;
   const bool printed = session.run(

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <system_error>
 
 #include "file_digest.h"
 #include "host_volume.h"
@@ -29,25 +30,69 @@ ImageFacts factsOf(const std::string& path, bool withFiles) {
 
 }  // namespace
 
-FactsAhead::FactsAhead(const std::vector<std::string>& paths, size_t ahead, bool withFiles)
-    : paths_(paths), ahead_(std::max<size_t>(ahead, 1)), withFiles_(withFiles) {}
+FactsAhead::FactsAhead(const std::vector<std::string>& paths, bool withFiles, size_t threads,
+                       size_t ahead)
+    : paths_(paths),
+      withFiles_(withFiles),
+      threadCount_(threads),
+      ahead_(std::max<size_t>(ahead, 1)) {}
+
+FactsAhead::~FactsAhead() {
+  {
+    const std::lock_guard<std::mutex> hold(lock_);
+    ending_ = true;
+  }
+  taken_.notify_all();
+  for (std::thread& thread : threads_)
+    thread.join();
+}
 
 ImageFacts FactsAhead::next() {
-  const size_t index = started_ - pending_.size();
-  startUpTo(index + ahead_);
-  if (pending_.empty()) return {};  // past the last path
-  ImageFacts facts = pending_.front().get();
-  pending_.pop_front();
-  startUpTo(index + 1 + ahead_);
+  std::unique_lock<std::mutex> lock(lock_);
+  if (handedOut_ >= paths_.size()) return {};
+  // Where no thread can be started, the rest are worked out here.
+  while (threads_.size() < threadCount_) {
+    try {
+      threads_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      threadCount_ = threads_.size();
+    }
+  }
+  const size_t index = handedOut_++;
+  ImageFacts facts;
+  if (started_ == index) {
+    ++started_;
+    lock.unlock();
+    facts = factsOf(paths_[index], withFiles_);
+    lock.lock();
+  } else {
+    ready_.wait(lock, [&] { return done_.contains(index); });
+    facts = std::move(done_.at(index));
+    done_.erase(index);
+  }
+  lock.unlock();
+  // One more image may be taken now.
+  taken_.notify_one();
   return facts;
 }
 
-void FactsAhead::startUpTo(size_t end) {
-  for (end = std::min(end, paths_.size()); started_ < end; ++started_) {
-    // Where no thread can be started, the facts are worked out when they are asked for.
-    pending_.push_back(std::async(
-        std::launch::async | std::launch::deferred,
-        [path = paths_[started_], withFiles = withFiles_] { return factsOf(path, withFiles); }));
+size_t FactsAhead::take(std::unique_lock<std::mutex>& lock) {
+  taken_.wait(
+      lock, [&] { return ending_ || started_ >= paths_.size() || started_ < handedOut_ + ahead_; });
+  if (ending_ || started_ >= paths_.size()) return paths_.size();
+  return started_++;
+}
+
+void FactsAhead::work() {
+  std::unique_lock<std::mutex> lock(lock_);
+  for (;;) {
+    const size_t index = take(lock);
+    if (index >= paths_.size()) return;
+    lock.unlock();
+    ImageFacts facts = factsOf(paths_[index], withFiles_);
+    lock.lock();
+    done_.emplace(index, std::move(facts));
+    ready_.notify_one();
   }
 }
 
