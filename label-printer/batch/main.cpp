@@ -98,7 +98,9 @@ int runBatch(const BatchCommand& command) {
   std::string printerFault;
   const bool printed = session.run(
       collection.images.size(),
-      [&](size_t index) { return openHostVolume(collection.images[index]); },
+      [&](size_t index) {
+        return openHostVolume(collection.images[index], 0, PathChecks::UntilMounted);
+      },
       [&](size_t index, Volume&, const LabelOutcome& outcome) {
         const std::string& path = collection.images[index];
         if (!outcome.printed) {

@@ -23,7 +23,7 @@ ImageFacts factsOf(const std::string& path, bool withFiles) {
   ImageFacts facts;
   facts.sha256 = digestOf(path);
   // Read just after the digest, the volume's sectors are still in the page cache.
-  const std::unique_ptr<Volume> volume = openHostVolume(path);
+  const std::unique_ptr<Volume> volume = openHostVolume(path, 0, PathChecks::UntilMounted);
   facts.volume = readVolumeFacts(*volume, path, withFiles);
   return facts;
 }
