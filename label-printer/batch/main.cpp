@@ -1,15 +1,17 @@
 // tarvin-batch: a diskette label for every disk image of a collection, as tarvin prints it for
 // the image in drive A:, and a catalogue of what each holds.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "batch_command.h"
 #include "batch_session.h"
 #include "catalogue.h"
-#include "digests_ahead.h"
+#include "facts_ahead.h"
 #include "form_printer.h"
 #include "host_clock.h"
 #include "host_volume.h"
@@ -74,7 +76,7 @@ int runBatch(const BatchCommand& command) {
     }
   }
   std::optional<Catalogue> catalogue;
-  if (catalogueFile != nullptr) catalogue.emplace(catalogueFile, command.files);
+  if (catalogueFile != nullptr) catalogue.emplace(catalogueFile);
 
   std::unique_ptr<HostPrinter> printer = openPrinterTarget(target, std::move(sheet), look);
   // A PDF or PNG file is written once, when the run ends, instead of again after every label
@@ -85,22 +87,29 @@ int runBatch(const BatchCommand& command) {
   HostClock clock;
   BatchSession session(*printer, clock, command.format, command.heading);
   ProgressLine progress(collection.images.size());
-  // Reading and digesting a diskette takes longer than its label: up to eight go on beside it.
-  constexpr size_t kDigestsAhead = 8;
-  DigestsAhead digests(collection.images, kDigestsAhead);
+  // Reading, digesting and walking a diskette takes longer than its label: a thread for every
+  // other core does it beside the labels, twice as many images ahead at most. Eight at most:
+  // a decoding child inherits every thread's stack and memory arena, and its address space is
+  // bounded.
+  constexpr unsigned kMostThreads = 8;
+  const size_t threads = std::clamp(std::thread::hardware_concurrency(), 2U, kMostThreads + 1) - 1;
+  FactsAhead facts(collection.images, command.files, threads, 2 * (threads + 1));
   size_t done = 0;
   std::string printerFault;
   const bool printed = session.run(
       collection.images.size(),
-      [&](size_t index) { return openHostVolume(collection.images[index]); },
-      [&](size_t index, Volume& volume, const LabelOutcome& outcome) {
+      [&](size_t index) {
+        return openHostVolume(collection.images[index], 0, PathChecks::UntilMounted);
+      },
+      [&](size_t index, Volume&, const LabelOutcome& outcome) {
         const std::string& path = collection.images[index];
         if (!outcome.printed) {
           std::fprintf(stderr, "tarvin-batch: %s: %s\n", path.c_str(), outcome.status.c_str());
           status = 1;
         }
         if (catalogue) {
-          catalogue->add({path, digests.next(), outcome.namesLeftOff, outcome.status}, volume);
+          const ImageFacts image = facts.next();
+          catalogue->add({path, image.sha256, outcome.namesLeftOff, outcome.status}, image.volume);
         }
         progress.update(++done);
       },
@@ -115,9 +124,9 @@ int runBatch(const BatchCommand& command) {
     }
     // The catalogue still lists them all.
     for (size_t index = done; catalogue && index < collection.images.size(); ++index) {
-      const std::string& path = collection.images[index];
-      std::unique_ptr<Volume> volume = openHostVolume(path);
-      catalogue->add({path, digests.next(), "", "not labelled: " + printerFault}, *volume);
+      const ImageFacts image = facts.next();
+      catalogue->add({collection.images[index], image.sha256, "", "not labelled: " + printerFault},
+                     image.volume);
     }
     status = 1;
   }

@@ -112,47 +112,54 @@ std::string trimmedLabel(const std::array<char, 11>& label) {
 
 }  // namespace
 
-Catalogue::Catalogue(std::FILE* file, bool withFiles) : file_(file), withFiles_(withFiles) {
-  write(csvRow(kHeader));
-}
-
-void Catalogue::add(const ImageRow& row, Volume& volume) {
-  std::vector<std::string> fields(kHeader.size());
-  fields[0] = "image";
-  fields[1] = row.path;
-  fields[2] = row.sha256;
-  fields[12] = row.namesLeftOff;
-  fields[13] = row.status;
+VolumeFacts readVolumeFacts(Volume& volume, const std::string& image, bool withFiles) {
+  VolumeFacts facts;
   VolumeSpace space;
-  Walk walk{volume, withFiles_, row.path};
   if (volume.readSpace(space) == DiskFault::None) {
     std::array<char, 11> label{};
     bool found = false;
     if (volume.readLabel(label, found) == DiskFault::None && found) {
-      fields[4] = trimmedLabel(label);
+      facts.label = trimmedLabel(label);
     }
     const uint64_t free = std::min(space.freeClusters, space.totalClusters);
-    fields[5] = std::to_string(space.totalClusters * space.bytesPerCluster);
-    fields[6] = std::to_string((space.totalClusters - free) * space.bytesPerCluster);
-    fields[7] = std::to_string(free * space.bytesPerCluster);
+    facts.totalBytes = std::to_string(space.totalClusters * space.bytesPerCluster);
+    facts.usedBytes = std::to_string((space.totalClusters - free) * space.bytesPerCluster);
+    facts.freeBytes = std::to_string(free * space.bytesPerCluster);
+    Walk walk{volume, withFiles, image};
     std::vector<StoredName> path;
     walk.folder(path, "");
-    fields[8] = std::to_string(walk.files);
-    fields[9] = std::to_string(walk.folders);
+    facts.files = std::to_string(walk.files);
+    facts.folders = std::to_string(walk.folders);
     if (walk.files > 0 && walk.oldest <= walk.newest) {
-      fields[10] = isoDateTime(static_cast<uint16_t>(walk.oldest >> 16),
-                               static_cast<uint16_t>(walk.oldest & 0xFFFF));
-      fields[11] = isoDateTime(static_cast<uint16_t>(walk.newest >> 16),
-                               static_cast<uint16_t>(walk.newest & 0xFFFF));
+      facts.oldestFile = isoDateTime(static_cast<uint16_t>(walk.oldest >> 16),
+                                     static_cast<uint16_t>(walk.oldest & 0xFFFF));
+      facts.newestFile = isoDateTime(static_cast<uint16_t>(walk.newest >> 16),
+                                     static_cast<uint16_t>(walk.newest & 0xFFFF));
     }
-    // The label may have been made before the walk met a folder it could not read.
-    if (walk.faulted && row.status == "ok") {
-      fields[13] = "the folder " + walk.problemPath + " could not be read";
-    }
+    if (walk.faulted) facts.problemFolder = walk.problemPath;
+    facts.fileRows = std::move(walk.rows);
   }
-  fields[3] = volume.readAs();
+  facts.readAs = volume.readAs();
+  return facts;
+}
+
+Catalogue::Catalogue(std::FILE* file) : file_(file) {
+  write(csvRow(kHeader));
+}
+
+void Catalogue::add(const ImageRow& row, const VolumeFacts& facts) {
+  // The image's fields, in the header's order; those of a file's row stay empty.
+  std::vector<std::string> fields = {
+      "image",          row.path,         row.sha256,       facts.readAs, facts.label,
+      facts.totalBytes, facts.usedBytes,  facts.freeBytes,  facts.files,  facts.folders,
+      facts.oldestFile, facts.newestFile, row.namesLeftOff, row.status};
+  fields.resize(kHeader.size());
+  // The label may have been made before the walk met a folder it could not read.
+  if (!facts.problemFolder.empty() && row.status == "ok") {
+    fields[13] = "the folder " + facts.problemFolder + " could not be read";
+  }
   write(csvRow(fields));
-  write(walk.rows);
+  write(facts.fileRows);
 }
 
 void Catalogue::write(const std::string& text) {

@@ -12,6 +12,26 @@
 
 namespace tarvin::batch {
 
+// What an image's volume holds, as the catalogue gives it: read apart from the run's labels, so
+// that another thread can read it from a volume of its own.
+struct VolumeFacts {
+  std::string readAs;
+  std::string label;  // this and those below stay empty when the volume's space cannot be read
+  std::string totalBytes;
+  std::string usedBytes;
+  std::string freeBytes;
+  std::string files;
+  std::string folders;
+  std::string oldestFile;
+  std::string newestFile;
+  std::string problemFolder;  // the folder a fault stopped the walk in; empty without one
+  std::string fileRows;       // the rows of its files, when asked for
+};
+
+// The facts of `volume` (label, space, files and folders, their dates) and, with `withFiles`,
+// the rows of its files, which name the image `image`.
+VolumeFacts readVolumeFacts(Volume& volume, const std::string& image, bool withFiles);
+
 // What the catalogue says of one image besides what its volume holds.
 struct ImageRow {
   std::string path;
@@ -23,11 +43,10 @@ struct ImageRow {
 class Catalogue {
  public:
   // Writes to `file`, which stays the caller's; the header goes first.
-  Catalogue(std::FILE* file, bool withFiles);
+  explicit Catalogue(std::FILE* file);
 
-  // The image's row, with the facts read from `volume` (label, space, files and folders,
-  // their dates), and its files' rows.
-  void add(const ImageRow& row, Volume& volume);
+  // The image's row, with the facts of its volume, and its files' rows.
+  void add(const ImageRow& row, const VolumeFacts& facts);
 
   // False when a write failed.
   bool ok() const { return ok_; }
@@ -36,7 +55,6 @@ class Catalogue {
   void write(const std::string& text);
 
   std::FILE* file_;
-  bool withFiles_;
   bool ok_ = true;
 };
 

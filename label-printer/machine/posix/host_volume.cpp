@@ -46,8 +46,8 @@ class CallSectors {
 
 class HostVolume final : public Volume {
  public:
-  HostVolume(std::string hostPath, int partition)
-      : hostPath_(std::move(hostPath)), partitionNumber_(partition) {}
+  HostVolume(std::string hostPath, int partition, PathChecks checks)
+      : hostPath_(std::move(hostPath)), partitionNumber_(partition), checks_(checks) {}
 
   DiskFault readLabel(std::array<char, 11>& label, bool& found) override {
     CallSectors sectors;
@@ -107,6 +107,7 @@ class HostVolume final : public Volume {
   // now; `sectors` stays open for the call when it is an image.
   DiskFault attach(CallSectors& sectors) {
     faultReason_.clear();
+    if (checks_ == PathChecks::UntilMounted && fat_ && held_) return readHeld(sectors);
     struct stat status {};
     if (::stat(hostPath_.c_str(), &status) != 0) {
       // A directory that comes back keeps its DirectoryIds: they name paths.
@@ -126,9 +127,7 @@ class HostVolume final : public Volume {
     // kept open for it: any change to it or its replacement changes its status.
     const bool regular = S_ISREG(status.st_mode) && imagePath == hostPath_;
     if (regular && fat_ && held_ && unchangedFile(status, *mountedImage_)) {
-      sectors.readFrom(*held_);
-      sectors.choose(decoded_.get(), partition_);
-      return DiskFault::None;
+      return readHeld(sectors);
     }
     held_.reset();
     if (DiskFault fault = sectors.image->open(imagePath); fault != DiskFault::None) {
@@ -155,6 +154,13 @@ class HostVolume final : public Volume {
     }
     mountedImage_ = sectors.image->identity();
     if (regular) held_ = std::move(sectors.image);
+    return DiskFault::None;
+  }
+
+  // Has `sectors` read the mounted image through the descriptor kept open for it.
+  DiskFault readHeld(CallSectors& sectors) const {
+    sectors.readFrom(*held_);
+    sectors.choose(decoded_.get(), partition_);
     return DiskFault::None;
   }
 
@@ -218,6 +224,7 @@ class HostVolume final : public Volume {
 
   std::string hostPath_;
   int partitionNumber_;  // 0: the first FAT partition; below 0: not a number
+  PathChecks checks_;
   std::unique_ptr<HostDirectory> directory_;
   std::unique_ptr<FatFileSystem> fat_;
   std::optional<ImageIdentity> mountedImage_;  // what fat_ was read from
@@ -230,8 +237,9 @@ class HostVolume final : public Volume {
 
 }  // namespace
 
-std::unique_ptr<Volume> openHostVolume(const std::string& hostPath, int partition) {
-  return std::make_unique<HostVolume>(hostPath, partition);
+std::unique_ptr<Volume> openHostVolume(const std::string& hostPath, int partition,
+                                       PathChecks checks) {
+  return std::make_unique<HostVolume>(hostPath, partition, checks);
 }
 
 }  // namespace tarvin

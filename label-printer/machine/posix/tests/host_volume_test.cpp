@@ -1,6 +1,6 @@
-// The volume behind a host path: what the path is gets decided at every call,
-// so images come, change (replaced or written in place) and go, and files that cannot hold a FAT
-// volume are unknown media.
+// The volume behind a host path: what the path is gets decided at every call, so images come,
+// change (replaced or written in place) and go, unless the caller keeps the one mounted in place;
+// files that cannot hold a FAT volume are unknown media.
 #include "host_volume.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +93,34 @@ TEST_F(HostVolumeTest, ImagesComeAndGoBetweenCalls) {
   walk = walkVolume(*volume);
   EXPECT_TRUE(walk.complete()) << describe(walk);
   EXPECT_FALSE(walk.hasLabel);
+}
+
+TEST_F(HostVolumeTest, AnImageKeptInPlaceIsReadAsMountedWhateverThePathBecomes) {
+  FatImage first(360, "");
+  first.makeDirectory("SUB");
+  FatImage second(360, "SECOND");
+  ASSERT_TRUE(first.ok()) << first.failures();
+  ASSERT_TRUE(second.ok()) << second.failures();
+  const std::string path = scratch_ / "drive";
+  std::unique_ptr<Volume> volume = openHostVolume(path, 0, PathChecks::UntilMounted);
+  // The first diskette: no label, the root and SUB.
+  auto readsFirst = [&](const std::string& after) {
+    SCOPED_TRACE(after);
+    const VolumeWalk walk = walkVolume(*volume);
+    EXPECT_TRUE(walk.complete() && !walk.hasLabel && walk.directories.size() == 2u)
+        << describe(walk);
+  };
+
+  // Until an image is mounted, the path is looked at as at every call.
+  EXPECT_EQ(faultOfEachCall(*volume), everyCallFails(DiskFault::NotReady));
+  std::filesystem::copy_file(first.path(), path);
+  readsFirst("the image appeared");
+  // Then the image it mounted is read through its descriptor, whatever the path becomes.
+  std::filesystem::copy_file(second.path(), path + ".new");
+  std::filesystem::rename(path + ".new", path);
+  readsFirst("another image took its place");
+  std::filesystem::remove(path);
+  readsFirst("the path went");
 }
 
 TEST_F(HostVolumeTest, BlockDeviceWithoutAMediumIsNotReady) {
