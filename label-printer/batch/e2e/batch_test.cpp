@@ -506,7 +506,7 @@ TEST_F(BatchCollection, ARunLongerThanASecondShowsItsProgressOnATerminal) {
   // A printer command that takes its time over each of the six labels.
   std::string command = shellQuote(TARVIN_BATCH_PROGRAM) + " -o '|sleep 0.3; cat > /dev/null'";
   for (const std::filesystem::path& image : templates)
-    command += " " + shellQuote(image.string());
+    command.append(" ").append(shellQuote(image.string()));
   dostest::TmuxTerminal terminal("cd " + shellQuote(scratch.path()) + " && " + command, 100, 10);
   ASSERT_TRUE(terminal.started());
   EXPECT_TRUE(terminal.waitForText("tarvin-batch: 6/6 images, "));

@@ -46,6 +46,7 @@ constexpr int kChildRefused = 3;
 // Sanitized code runs many times slower.
 constexpr auto kLongestDecoding = std::chrono::seconds(kSanitized ? 240 : 30);
 constexpr rlim_t kChildSeconds = kSanitized ? 60 : 8;
+// The address space the child may take for decoding, beyond what it inherits.
 constexpr rlim_t kChildAddressSpace = rlim_t{1} << 30;
 // What the child sends before the sectors: their count in bytes, the size
 // of one and how many are bad; after them, each bad one.
@@ -152,6 +153,20 @@ bool writeAll(int descriptor, const void* data, size_t size) {
   return true;
 }
 
+// The address space the child inherited from its parent: a parent with threads hands on their
+// stacks and heaps, which the decoding's budget must not have to share.
+rlim_t inheritedAddressSpace() {
+  const int file = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (file < 0) return 0;
+  char text[32] = {};
+  const ssize_t got = ::read(file, text, sizeof text - 1);
+  ::close(file);
+  rlim_t pages = 0;
+  for (ssize_t i = 0; i < got && text[i] >= '0' && text[i] <= '9'; ++i)
+    pages = pages * 10 + static_cast<rlim_t>(text[i] - '0');
+  return pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+}
+
 [[noreturn]] void decodeInChild(const std::string& path, const std::string& name, int output) {
   // The program's handlers restore the terminal before it ends: a crash of
   // this child must end the child alone, and its CPU limit must reach it.
@@ -165,7 +180,8 @@ bool writeAll(int descriptor, const void* data, size_t size) {
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   if (!kSanitized) {
-    const rlimit memory{kChildAddressSpace, kChildAddressSpace};
+    const rlim_t limit = inheritedAddressSpace() + kChildAddressSpace;
+    const rlimit memory{limit, limit};
     ::setrlimit(RLIMIT_AS, &memory);
   }
   const rlimit time{kChildSeconds, kChildSeconds};
