@@ -21,12 +21,12 @@ bool codeIsMade(std::uint16_t code, Allocation allocation) {
 // first: the phrase's last byte is the suffix of code, the one before it the suffix of
 // code's prefix, and so on, up to the first byte, the byte code that ends the chain. The
 // walk takes a fixed number of steps, so it stays inside `to` whatever the table holds.
-void writeFromChain(const PhraseTable& phrases, std::uint32_t code, std::uint32_t length,
+void writeFromChain(const WindowedPhrases& phrases, std::uint32_t code, std::uint32_t length,
                     std::uint8_t* to) {
   std::uint8_t* at = to + length - 1;
   std::uint32_t c = code;
   while (at != to) {
-    const PhraseRecord record = phrases[c];
+    const WindowedPhrase& record = phrases[c];
     *at-- = static_cast<std::uint8_t>(record.suffix - 1);
     c = record.prefix;
   }
@@ -85,9 +85,9 @@ static_assert(kWindowKeptBytes > kMaxPhraseBytes);
 
 }  // namespace
 
-std::int16_t decodeStream(CodeRingFiller& source, ByteRingDrainer& sink, PhraseTable& phrases,
-                          LeafList& leaves, PhraseWindow& window, ByteRing& output,
-                          CodeRing& codes) {
+std::int16_t decodeStream(CodeRingFiller& source, ByteRingDrainer& sink, LeafList& leaves,
+                          PhraseWindow& window, ByteRing& output, CodeRing& codes) {
+  WindowedPhrases& phrases = window.phrases;
   resetDictionary(leaves);
   resetWindow(window);
   std::int16_t nextFree = kFirstEntryCode;
@@ -130,13 +130,13 @@ std::int16_t decodeStream(CodeRingFiller& source, ByteRingDrainer& sink, PhraseT
       return 0;
     }
 
-    std::uint32_t span = window.spans[code];
+    std::uint32_t span = phrases[code].span;
     const std::uint32_t length = spanLength(span);
     if (out + length > kWindowEnd) [[unlikely]] {
       pending.putAll(out);
       out = slideWindow(window, out - kWindowKeptBytes, out);
       pending.from = out;
-      span = window.spans[code];
+      span = phrases[code].span;
     }
     // The entry made one step earlier ends with the first byte of this phrase. When code is
     // that entry, its phrase runs one byte into this one, so that byte goes in first.
@@ -152,8 +152,8 @@ std::int16_t decodeStream(CodeRingFiller& source, ByteRingDrainer& sink, PhraseT
       first = to[0];
     }
     phrases[previous].suffix = static_cast<std::uint16_t>(first + 1);
-    window.spans[code] = makeSpan(out, length);
-    window.spans[entry] = makeSpan(out, length + 1);
+    phrases[code].span = makeSpan(out, length);
+    phrases[entry].span = makeSpan(out, length + 1);
 
     const std::uint32_t phrase = out;
     out += length;

@@ -16,8 +16,7 @@ namespace kwendar {
 // ring is full. Sets the output ring's `ended` at the end code. 0, or StatusCodeReadFailed,
 // StatusFirstByteWriteFailed, StatusByteWriteFailed, StatusInvalidData (a code the encoder
 // cannot produce: an entry not made yet, or the code of the step's own new entry).
-std::int16_t decodeStream(CodeRingFiller& source, ByteRingDrainer& sink, PhraseTable& phrases,
-                          LeafList& leaves, PhraseWindow& window, ByteRing& output,
-                          CodeRing& codes);
+std::int16_t decodeStream(CodeRingFiller& source, ByteRingDrainer& sink, LeafList& leaves,
+                          PhraseWindow& window, ByteRing& output, CodeRing& codes);
 
 }  // namespace kwendar

@@ -52,8 +52,7 @@ std::int16_t decompressFile(RunState& run, RunMemory& memory, RunInput& input, D
   }
 
   BlockIo io(run, dos, input, block);
-  const std::int16_t status =
-      decodeStream(io, io, memory.phrases(), memory.leaves(), memory.window(), output, codes);
+  const std::int16_t status = decodeStream(io, io, memory.leaves(), memory.window(), output, codes);
   if (status != 0) return failRun(dos, status);
 
   if (drainOutputRing(io, output) != 0 || dos.flush(run.outputHandle) != 0) {

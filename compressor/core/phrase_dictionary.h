@@ -77,9 +77,10 @@ inline std::uint16_t takeFreeCode(const LeafList& leaves, std::int16_t& nextFree
   return code;
 }
 
-// Takes the oldest leaf off the list, whose PhraseTable record still holds its old prefix
-// and suffix. Its prefix loses a dependent and may become a leaf.
-inline std::uint16_t recycleOldestLeaf(LeafList& leaves, const PhraseTable& phrases) {
+// Takes the oldest leaf off the list, whose record in `phrases` (indexed by code, with a
+// `prefix`) still holds its old prefix. Its prefix loses a dependent and may become a leaf.
+template <class Phrases>
+inline std::uint16_t recycleOldestLeaf(LeafList& leaves, const Phrases& phrases) {
   const auto code = static_cast<std::uint16_t>(leaves[0].newer);
   const std::int16_t after = leaves[code].newer;
   leaves[static_cast<std::uint16_t>(after)].older = 0;
@@ -101,8 +102,8 @@ inline std::uint16_t recycleOldestLeaf(LeafList& leaves, const PhraseTable& phra
 }
 
 // A fresh code while any is left, else the oldest leaf.
-inline Allocation allocateCode(LeafList& leaves, const PhraseTable& phrases,
-                               std::int16_t& nextFree) {
+template <class Phrases>
+inline Allocation allocateCode(LeafList& leaves, const Phrases& phrases, std::int16_t& nextFree) {
   if (nextFree != kNoFreeCode) return {takeFreeCode(leaves, nextFree), false};
   return {recycleOldestLeaf(leaves, phrases), true};
 }

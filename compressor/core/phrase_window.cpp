@@ -5,10 +5,10 @@
 namespace kwendar {
 
 void resetWindow(PhraseWindow& window) {
-  window.spans.fill(0);
+  window.phrases.fill({0, 0, 0});
   for (std::uint32_t code = 1; code < kFirstEntryCode; ++code) {
     window.bytes[code] = static_cast<std::uint8_t>(code - 1);
-    window.spans[code] = makeSpan(code, 1);
+    window.phrases[code].span = makeSpan(code, 1);
   }
 }
 
@@ -18,10 +18,11 @@ std::uint32_t slideWindow(PhraseWindow& window, std::uint32_t keepFrom, std::uin
                end - keepFrom);
   // A byte code that falls out goes back to its own byte; an entry keeps its length.
   for (std::uint32_t code = 1; code < kCodeCount; ++code) {
-    const std::uint32_t span = window.spans[code];
+    const std::uint32_t span = window.phrases[code].span;
     const std::uint32_t start = spanStart(span);
     const std::uint32_t fallback = code < kFirstEntryCode ? code : 0;
-    window.spans[code] = makeSpan(start >= keepFrom ? start - shift : fallback, spanLength(span));
+    window.phrases[code].span =
+        makeSpan(start >= keepFrom ? start - shift : fallback, spanLength(span));
   }
   return end - shift;
 }

@@ -1,6 +1,6 @@
-// The decoder's recent output, and where in it each code's phrase last appeared. A phrase
-// that is still in the window is copied from there in a few wide moves instead of being
-// rebuilt byte by byte from its chain of prefixes.
+// The decoder's recent output, and its dictionary records with where in that output each
+// code's phrase last appeared. A phrase that is still in the window is copied from there in
+// a few wide moves instead of being rebuilt byte by byte from its chain of prefixes.
 #pragma once
 
 #include <array>
@@ -24,8 +24,18 @@ inline constexpr std::uint32_t kMaxPhraseBytes = 3840;
 inline constexpr int kSpanLengthBits = 12;
 inline constexpr std::uint32_t kSpanLengthMask = (1U << kSpanLengthBits) - 1;
 
+// A code's dictionary record and its span side by side: the decoder reads and writes both
+// for the same codes, and one cache line then serves both.
+struct WindowedPhrase {
+  std::uint16_t prefix;
+  std::uint16_t suffix;
+  std::uint32_t span;  // start << 12 | (length - 1)
+};
+
+using WindowedPhrases = std::array<WindowedPhrase, kCodeCount>;  // indexed by code
+
 struct PhraseWindow {
-  std::array<std::uint32_t, kCodeCount> spans;  // start << 12 | (length - 1)
+  WindowedPhrases phrases;
   std::array<std::uint8_t, kWindowEnd + kCopyBlockBytes> bytes;
 };
 
@@ -39,7 +49,7 @@ inline std::uint32_t spanLength(std::uint32_t span) {
   return (span & kSpanLengthMask) + 1;
 }
 
-// The byte values, and the spans of the byte codes over them.
+// Clears the records; the byte values, and the spans of the byte codes over them.
 void resetWindow(PhraseWindow& window);
 
 // Copies `length` bytes from `from` to `to`, which lies after it; blocks of kCopyBlockBytes,

@@ -40,7 +40,7 @@ bool RunMemory::obtainEncoderTables() {
 }
 
 bool RunMemory::obtainDecoderTables() {
-  return obtainTable(leaves_) && obtainTable(phrases_) && obtainTable(window_);
+  return obtainTable(leaves_) && obtainTable(window_);
 }
 
 }  // namespace kwendar

@@ -34,7 +34,7 @@ class RunMemory {
   // Each obtains its blocks in order, false as soon as one cannot be had.
   bool obtainBuffers();        // block buffer, code ring store, byte ring store
   bool obtainEncoderTables();  // phrases, leaves, index
-  bool obtainDecoderTables();  // leaves, phrases, window
+  bool obtainDecoderTables();  // leaves, window (which holds the decoder's phrases)
 
   std::uint8_t* blockBuffer() const { return blockBuffer_; }
   std::uint16_t* codeRingStorage() const { return codeRingStorage_; }

@@ -132,8 +132,8 @@ DecodeResult decodeCodes(std::span<const std::uint16_t> codes, CoderTables& tabl
   CodesFiller source(codes);
   DecodeResult result;
   BytesCollector sink(result, kept);
-  result.status = decodeStream(source, sink, *tables.phrases, *tables.leaves, *tables.window,
-                               queues.bytes, queues.codes);
+  result.status =
+      decodeStream(source, sink, *tables.leaves, *tables.window, queues.bytes, queues.codes);
   sink.drain(queues.bytes);
   result.ended = queues.bytes.ended != 0;
   return result;

@@ -127,25 +127,22 @@ TEST(KwendarCores, CallbackFailuresGiveTheirStatus) {
   {
     ByteRing out{bytes, 2, 0, 0, 0};
     CodeRing in{codes, 3, 0, 3};
-    EXPECT_EQ(
-        decodeStream(failing, failing, *tables.phrases, *tables.leaves, *tables.window, out, in),
-        StatusFirstByteWriteFailed);
+    EXPECT_EQ(decodeStream(failing, failing, *tables.leaves, *tables.window, out, in),
+              StatusFirstByteWriteFailed);
   }
   // "a" then "aa": the ring fills in the middle of the second phrase.
   {
     std::uint16_t run[4] = {98, 257, 0, 0};
     ByteRing out{bytes, 2, 0, 0, 0};
     CodeRing in{run, 3, 0, 3};
-    EXPECT_EQ(
-        decodeStream(failing, failing, *tables.phrases, *tables.leaves, *tables.window, out, in),
-        StatusByteWriteFailed);
+    EXPECT_EQ(decodeStream(failing, failing, *tables.leaves, *tables.window, out, in),
+              StatusByteWriteFailed);
   }
   {
     ByteRing out{bytes, 2, 0, 0, 0};
     CodeRing in{codes, 3, 0, 0};
-    EXPECT_EQ(
-        decodeStream(failing, failing, *tables.phrases, *tables.leaves, *tables.window, out, in),
-        StatusCodeReadFailed);
+    EXPECT_EQ(decodeStream(failing, failing, *tables.leaves, *tables.window, out, in),
+              StatusCodeReadFailed);
   }
   // Encoder: a failing first fill, a failing later fill, a failing drain.
   {
