@@ -16,6 +16,7 @@
 #include "host_clock.h"
 #include "host_volume.h"
 #include "image_collection.h"
+#include "image_decoder.h"
 #include "printer_port.h"
 #include "printer_target.h"
 #include "progress_line.h"
@@ -88,11 +89,14 @@ int runBatch(const BatchCommand& command) {
   BatchSession session(*printer, clock, command.format, command.heading);
   ProgressLine progress(collection.images.size());
   // Reading, digesting and walking a diskette takes longer than its label: a thread for every
-  // other core does it beside the labels, twice as many images ahead at most. Eight at most:
-  // a decoding child inherits every thread's stack and memory arena, and its address space is
-  // bounded.
+  // other core, eight at most, does it beside the labels, twice as many images ahead at most.
+  // A run that decodes an image in a child process works the facts out alone, since that child
+  // must not inherit what a thread holds.
   constexpr unsigned kMostThreads = 8;
-  const size_t threads = std::clamp(std::thread::hardware_concurrency(), 2U, kMostThreads + 1) - 1;
+  const bool decodes =
+      std::any_of(collection.images.begin(), collection.images.end(), decodedApart);
+  const size_t threads =
+      decodes ? 0 : std::clamp(std::thread::hardware_concurrency(), 2U, kMostThreads + 1) - 1;
   FactsAhead facts(collection.images, command.files, threads, 2 * (threads + 1));
   size_t done = 0;
   std::string printerFault;

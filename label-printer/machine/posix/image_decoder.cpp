@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -304,6 +305,20 @@ std::string decodeImage(const std::string& path, const std::string& name, Decode
   }
   return unpacked ? readArchiveBytes(file, type, sectors)
                   : readArchive(path, type, kMostDecodedBytes, sectors);
+}
+
+bool decodedApart(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return false;
+  if (S_ISDIR(status.st_mode)) return !kryofluxTrackIn(path).empty();
+  const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return false;
+  std::array<uint8_t, 512> start{};
+  const ssize_t got = ::pread(file, start.data(), start.size(), 0);
+  ::close(file);
+  std::string refusal;
+  return got > 0 && imageKindOf(path, std::span(start.data(), static_cast<size_t>(got)), refusal) ==
+                        ImageKind::Decoded;
 }
 
 DiskFault decodeImageApart(const std::string& path, const std::string& name, DecodedImage& image,

@@ -58,6 +58,11 @@ class DecodedImage final : public SectorSource {
 // success; otherwise why not.
 std::string decodeImage(const std::string& path, const std::string& name, DecodedImage& image);
 
+// Whether reading the drive at `path` (a file, or a KryoFlux capture's folder) decodes it in a
+// child process. A process with threads of its own must not start such a child while they run:
+// the child would inherit whatever lock a thread held at that moment, its allocator's included.
+bool decodedApart(const std::string& path);
+
 // decodeImage in a child process with bounded time and memory. A child that
 // fails says why in `reason`; one that crashes or overruns is UnknownMedium
 // with a reason saying so.

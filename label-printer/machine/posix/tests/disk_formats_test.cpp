@@ -10,12 +10,14 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compressed_image.h"
 #include "fat_image.h"
 #include "files.h"
 #include "host_volume.h"
+#include "image_decoder.h"
 #include "scratch_directory.h"
 #include "volume_walk.h"
 
@@ -237,6 +239,17 @@ TEST_F(ConvertedImagesTest, ArchiveFormatsAndCompressedImagesShowWhatTheRawImage
     std::unique_ptr<Volume> volume = openHostVolume(scratch_ / name);
     const VolumeWalk walk = walkVolume(*volume);
     EXPECT_EQ(describe(walk), describe(rawWalk_)) << volume->faultReason();
+  }
+}
+
+TEST_F(ConvertedImagesTest, WhatIsDecodedInAChildIsKnownBeforeTheDriveIsRead) {
+  run("gzip -c disk.img > packed.img; zip -q disk.zip disk.img; cp disk.img plain.ima");
+  run("mkdir stream folder && printf '\\015\\004' > stream/track00.0.raw");
+  const std::vector<std::pair<const char*, bool>> cases = {
+      {"disk.img", false}, {"plain.ima", false}, {"packed.img", true},  {"disk.zip", true},
+      {"stream", true},    {"folder", false},    {"missing.img", false}};
+  for (const auto& [name, apart] : cases) {
+    EXPECT_EQ(decodedApart(scratch_ / name), apart) << name;
   }
 }
 
