@@ -105,7 +105,7 @@ int runBatch(const BatchCommand& command) {
       [&](size_t index) {
         return openHostVolume(collection.images[index], 0, PathChecks::UntilMounted);
       },
-      [&](size_t index, Volume&, const LabelOutcome& outcome) {
+      [&](size_t index, const LabelOutcome& outcome) {
         const std::string& path = collection.images[index];
         if (!outcome.printed) {
           std::fprintf(stderr, "tarvin-batch: %s: %s\n", path.c_str(), outcome.status.c_str());

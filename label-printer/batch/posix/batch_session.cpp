@@ -140,9 +140,7 @@ class ScriptedConsole final : public Keyboard, public Display {
 
  private:
   void putIntoDrive(size_t index) {
-    std::unique_ptr<Volume> volume = volumeOf_(index);
-    volume_ = volume.get();
-    machine_->setDrive(0, std::move(volume));
+    machine_->setDrive(0, volumeOf_(index));
     inDrive_ = index;
   }
 
@@ -170,7 +168,7 @@ class ScriptedConsole final : public Keyboard, public Display {
     outcome_.printed = printer_.forms() > formsBefore_;
     if (outcome_.status.empty()) outcome_.status = outcome_.printed ? "ok" : "no label printed";
     outcome_.namesLeftOff = outcome_.printed ? namesLeftOff(machine_->screen()) : "";
-    done_(next_, *volume_, outcome_);
+    done_(next_, outcome_);
     ++next_;
   }
 
@@ -181,7 +179,6 @@ class ScriptedConsole final : public Keyboard, public Display {
   const BatchSession::VolumeOf& volumeOf_;
   const BatchSession::Done& done_;
   std::deque<KeyStroke> keys_;
-  Volume* volume_ = nullptr;
   size_t inDrive_ = 0;
   bool labelling_ = false;  // the space bar was pressed for image next_
   bool ended_ = false;      // Esc was pressed to end the program

@@ -26,8 +26,8 @@ class BatchSession {
  public:
   // The volume of image `index`; never nullptr.
   using VolumeOf = std::function<std::unique_ptr<Volume>(size_t index)>;
-  // Told of every image in order, while its volume is still in drive A:.
-  using Done = std::function<void(size_t index, Volume& volume, const LabelOutcome& outcome)>;
+  // Told of every image in order, as its turn in drive A: ends.
+  using Done = std::function<void(size_t index, const LabelOutcome& outcome)>;
 
   // `format` and `heading` are the menu's items (0 to 4, 0 to 2).
   BatchSession(Printer& printer, Clock& clock, int format, int heading);
