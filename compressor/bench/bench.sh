@@ -131,6 +131,20 @@ echo "$medians" | awk -v size="$size" -v runs="$runs" \
     printf "kwendar / gzip:     compression %.2fx against gzip -6, decompression %.2fx against gzip -d\n",
       t[4] / t[0], t[5] / t[1]
   }'
+# What the targets leave for a coder of this format: the recycling of leaves alone, the steps
+# every code takes in both directions to keep the leaves in their exact order, timed in memory
+# over the corpus's codes by the coder benchmark (a build with -DBENCHMARKS=ON).
+coder="$build/bin/kwendar_coder_benchmark"
+if [ -x "$coder" ]; then
+  recycling=$(KWENDAR_BENCH_CORPUS="$work/corpus" "$coder" --benchmark_filter='^recycleLeaves/3$' \
+    --benchmark_format=csv 2> /dev/null | awk -F, '$1 == "\"recycleLeaves/3\"" { print $4 }')
+  echo "$medians" | awk -v recycling="$recycling" '
+    { t[NR - 1] = $1 * 1000 }
+    END {
+      printf "recycling leaves alone, in memory: %.1f ms; the targets allow %.1f ms to compress", recycling, t[2] / 2.0
+      printf " and %.1f ms to restore the corpus (%.0f%% of it)\n", t[3] / 3.5, 100 * recycling / (t[3] / 3.5)
+    }'
+fi
 # The best CPU time of each tar command.
 best=$(for command in 6 7 8 9; do
   awk -v c="$command" '$1 == c { print $2 + $3 }' times | sort -g | head -n 1
